@@ -1,0 +1,12 @@
+#pragma once
+
+// Splits path into its drive (a letter and a colon, or empty), its directory
+// (up to and including the last backslash or slash, or empty), its name and
+// its extension (from the name's last dot). Walks by character in the ANSI
+// code page, so the second byte of a double-byte character is never taken
+// for a separator. Each buffer must hold as many bytes as path.
+void SplitPath(const char* path, char* drive, char* dir, char* name, char* ext);
+
+// True for a path that does not depend on the current directory: a drive,
+// a colon and a separator, or two separators (a UNC or device path).
+bool IsAbsolutePath(const char* path);

@@ -1,0 +1,56 @@
+#include "target_path.h"
+
+#include "platform.h"
+
+char TargetPath[TARGET_PATH_SIZE];
+
+// The length of text, or TARGET_PATH_SIZE when it does not fit TargetPath.
+static int BoundedLength(const char* text)
+{
+    int length = 0;
+    while (length < TARGET_PATH_SIZE && text[length] != '\0')
+        ++length;
+    return length;
+}
+
+char* FindCommandTail(char* commandLine)
+{
+    char* cursor = commandLine;
+    if (*cursor == '"') {
+        ++cursor;
+        while (*cursor != '\0' && *cursor != '"')
+            ++cursor;
+        // A quote that never closes leaves the whole line as the tail.
+        if (*cursor == '\0')
+            return commandLine;
+        ++cursor;
+    } else {
+        // Only a space ends an unquoted name; a tab is part of it.
+        while (*cursor != '\0' && *cursor != ' ')
+            ++cursor;
+    }
+    while (*cursor == ' ')
+        ++cursor;
+    return cursor;
+}
+
+char* GetCommandTail()
+{
+    return FindCommandTail(GetCommandLineA());
+}
+
+bool HasTarget(const char* tail)
+{
+    return tail != nullptr && tail[0] != '\0' && BoundedLength(tail) < TARGET_PATH_SIZE;
+}
+
+void StoreTarget(const char* tail)
+{
+    int length = BoundedLength(tail);
+    // Never store a truncated path; an empty one names nothing.
+    if (length == TARGET_PATH_SIZE)
+        length = 0;
+    for (int i = 0; i < length; ++i)
+        TargetPath[i] = tail[i];
+    TargetPath[length] = '\0';
+}
