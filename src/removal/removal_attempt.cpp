@@ -9,16 +9,18 @@ static char PathDir[TARGET_PATH_SIZE];
 static char PathName[TARGET_PATH_SIZE];
 static char PathExt[TARGET_PATH_SIZE];
 
+static char* AppendText(char* out, const char* text)
+{
+    while (*text != '\0')
+        *out++ = *text++;
+    return out;
+}
+
 // TargetPath becomes the drive followed directly by the directory: never
 // longer than the file's path it came from, so it always fits.
 static void StoreFolderPath()
 {
-    char* out = TargetPath;
-    for (const char* in = PathDrive; *in != '\0'; ++in)
-        *out++ = *in;
-    for (const char* in = PathDir; *in != '\0'; ++in)
-        *out++ = *in;
-    *out = '\0';
+    *AppendText(AppendText(TargetPath, PathDrive), PathDir) = '\0';
 }
 
 bool TryRemoveTarget()

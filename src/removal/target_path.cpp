@@ -41,7 +41,10 @@ char* GetCommandTail()
 
 bool HasTarget(const char* tail)
 {
-    return tail != nullptr && tail[0] != '\0' && BoundedLength(tail) < TARGET_PATH_SIZE;
+    if (tail == nullptr)
+        return false;
+    int length = BoundedLength(tail);
+    return length > 0 && length < TARGET_PATH_SIZE;
 }
 
 void StoreTarget(const char* tail)

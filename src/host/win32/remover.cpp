@@ -1,0 +1,91 @@
+// The program's window, timer and message loop. The window is never shown:
+// it owns the retry timer, whose ticks arrive as messages, and gives the
+// process an orderly end once the target is gone.
+
+#include "remover.h"
+
+#include "path_split.h"
+#include "removal_attempt.h"
+#include "target_path.h"
+
+static const char REMOVER_CLASS_NAME[] = "..:: Uninstall";
+constexpr UINT_PTR REMOVE_TIMER_ID = 1124;
+constexpr UINT REMOVE_TIMER_MS = 250;
+
+static char SystemFolder[MAX_PATH];
+
+// A process's current directory keeps that folder from being removed, and
+// the caller's is often the very folder to remove. An absolute target does
+// not need it; a relative one is still resolved against it. Should the
+// system folder be unknown, the empty path leaves the directory as it is.
+static void LeaveCallersFolder()
+{
+    if (!IsAbsolutePath(TargetPath))
+        return;
+    GetSystemDirectoryA(SystemFolder, MAX_PATH);
+    SetCurrentDirectoryA(SystemFolder);
+}
+
+LRESULT CALLBACK RemoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_TIMER:
+        // One attempt a tick; after the first success, close in order through the loop.
+        if (TryRemoveTarget()) {
+            KillTimer(window, REMOVE_TIMER_ID);
+            PostMessageA(window, WM_CLOSE, 0, 0);
+        }
+        return 0;
+    case WM_CLOSE:
+        // Posted by the last attempt, or sent from outside to end the wait.
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        // The only window is gone: end the message loop.
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int)
+{
+    // Every start runs its own wait: no search for an earlier instance.
+    if (!HasTarget(commandTail))
+        return 0;
+
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_BYTEALIGNWINDOW;
+    windowClass.lpfnWndProc = RemoverWndProc;
+    windowClass.hInstance = instance;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    windowClass.lpszClassName = REMOVER_CLASS_NAME;
+    if (!RegisterClassA(&windowClass))
+        return 0;
+
+    HWND window = CreateWindowExA(0, REMOVER_CLASS_NAME, REMOVER_CLASS_NAME, WS_OVERLAPPEDWINDOW,
+                                  -100, -200, 0, 0, nullptr, nullptr, instance, nullptr);
+    if (!window)
+        return 0;
+    // Hidden whatever the caller's show flag asks.
+    ShowWindow(window, SW_HIDE);
+    UpdateWindow(window);
+
+    StoreTarget(commandTail);
+    LeaveCallersFolder();
+    // Without the timer nothing would ever wake the wait.
+    if (!SetTimer(window, REMOVE_TIMER_ID, REMOVE_TIMER_MS, nullptr)) {
+        DestroyWindow(window);
+        return 0;
+    }
+
+    MSG message;
+    BOOL result;
+    while ((result = GetMessageA(&message, nullptr, 0, 0)) != 0) {
+        if (result == -1)
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
