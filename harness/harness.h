@@ -1,0 +1,34 @@
+#pragma once
+
+// What the demonstration and the benchmarks do to remover.exe from outside:
+// hold a file as a running program holds its exe, start a process with an
+// exact command line, and watch a path until it is gone.
+
+#include <windows.h>
+
+#include <string>
+
+// Milliseconds on a monotonic clock, with sub-millisecond resolution.
+double NowMs();
+
+// The folder this program runs from, with its trailing backslash.
+std::string ProgramFolder();
+
+// A fresh folder under the temporary folder, emptied if it existed.
+std::string MakeScratchFolder(const std::string& name);
+
+// Creates path and holds it open without delete sharing; INVALID_HANDLE_VALUE on failure.
+HANDLE HoldNewFile(const std::string& path);
+
+// Starts application with exactly commandLine; false when it cannot start.
+bool StartProcess(const std::string& application, const std::string& commandLine,
+                  PROCESS_INFORMATION& process);
+
+bool PathExists(const std::string& path);
+
+// Polls path about once a millisecond until it is gone or timeoutMs passes;
+// returns the time it was first seen gone, or a negative value on time-out.
+double WaitUntilGone(const std::string& path, double timeoutMs);
+
+// Ends process if it still runs, waits for it and closes its handles.
+DWORD FinishProcess(PROCESS_INFORMATION& process, DWORD timeoutMs);
