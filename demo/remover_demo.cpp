@@ -9,7 +9,6 @@
 
 namespace {
 
-const char CLASS_NAME[] = "..:: Uninstall";
 const DWORD HOLD_MS = 2000;
 
 double Start;
@@ -17,18 +16,6 @@ double Start;
 void Step(double at, const std::string& what)
 {
     std::printf("%8.1f ms  %s\n", at - Start, what.c_str());
-}
-
-HWND WindowOf(DWORD processId)
-{
-    HWND window = nullptr;
-    while ((window = FindWindowExA(nullptr, window, CLASS_NAME, nullptr)) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == processId)
-            return window;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -58,11 +45,11 @@ int main()
 
     HWND window = nullptr;
     while (window == nullptr && NowMs() - Start < HOLD_MS) {
-        window = WindowOf(process.dwProcessId);
+        window = RemoverWindowOf(process.dwProcessId);
         Sleep(1);
     }
     if (window != nullptr)
-        Step(NowMs(), std::string("its window \"") + CLASS_NAME + "\" exists, " +
+        Step(NowMs(), std::string("its window \"..:: Uninstall\" exists, ") +
                           (IsWindowVisible(window) ? "VISIBLE" : "hidden"));
 
     const double untilRelease = Start + HOLD_MS - NowMs();

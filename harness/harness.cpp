@@ -55,14 +55,31 @@ HANDLE HoldNewFile(const std::string& path)
 }
 
 bool StartProcess(const std::string& application, const std::string& commandLine,
-                  PROCESS_INFORMATION& process)
+                  PROCESS_INFORMATION& process, const char* workingFolder, DWORD showFlag)
 {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    if (showFlag != NO_SHOW_FLAG) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(showFlag);
+    }
+    // CreateProcessA may write into the command line.
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     return CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, FALSE,
-                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process) != 0;
+                          CREATE_NO_WINDOW, nullptr, workingFolder, &startup, &process) != 0;
+}
+
+HWND RemoverWindowOf(DWORD processId)
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, "..:: Uninstall", nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId)
+            return window;
+    }
+    return nullptr;
 }
 
 bool PathExists(const std::string& path)

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the demonstration and the benchmarks do to remover.exe from outside:
-// hold a file as a running program holds its exe, start a process with an
-// exact command line, and watch a path until it is gone.
+// What the tests, the demonstration and the benchmarks do to remover.exe
+// from outside: hold a file as a running program holds its exe, start a
+// process with an exact command line, find its window, and watch a path
+// until it is gone.
 
 #include <windows.h>
 
@@ -20,9 +21,17 @@ std::string MakeScratchFolder(const std::string& name);
 // Creates path and holds it open without delete sharing; INVALID_HANDLE_VALUE on failure.
 HANDLE HoldNewFile(const std::string& path);
 
-// Starts application with exactly commandLine; false when it cannot start.
+// No show flag in STARTUPINFO: the program gets the default.
+constexpr DWORD NO_SHOW_FLAG = ~0u;
+
+// Starts application with exactly commandLine, in workingFolder (or this
+// program's) and with showFlag; false when it cannot start.
 bool StartProcess(const std::string& application, const std::string& commandLine,
-                  PROCESS_INFORMATION& process);
+                  PROCESS_INFORMATION& process, const char* workingFolder = nullptr,
+                  DWORD showFlag = NO_SHOW_FLAG);
+
+// The hidden window of the remover.exe process processId, or null.
+HWND RemoverWindowOf(DWORD processId);
 
 bool PathExists(const std::string& path);
 

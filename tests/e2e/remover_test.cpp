@@ -11,30 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "scratch_folder.h"
 
 namespace {
 
-const char CLASS_NAME[] = "..:: Uninstall";
 const DWORD HANG_MS = 10000;
-const DWORD NO_SHOW_FLAG = ~0u;
-
-std::string RemoverExe()
-{
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1) + "remover.exe";
-}
 
 // A file held open without delete sharing, as a running program holds its exe.
 class HeldFile {
 public:
-    explicit HeldFile(const std::string& path)
-        : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))
-    {
-    }
+    explicit HeldFile(const std::string& path) : handle_(HoldNewFile(path)) {}
     ~HeldFile() { Release(); }
     bool IsHeld() const { return handle_ != INVALID_HANDLE_VALUE; }
     void Release()
@@ -66,18 +53,9 @@ protected:
     PROCESS_INFORMATION Start(const std::string& commandLine, const char* workingFolder = nullptr,
                               DWORD showFlag = NO_SHOW_FLAG)
     {
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        if (showFlag != NO_SHOW_FLAG) {
-            startup.dwFlags = STARTF_USESHOWWINDOW;
-            startup.wShowWindow = static_cast<WORD>(showFlag);
-        }
-        std::vector<char> line(commandLine.begin(), commandLine.end());
-        line.push_back('\0');
         PROCESS_INFORMATION process = {};
-        const std::string exe = RemoverExe();
-        EXPECT_TRUE(CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   workingFolder, &startup, &process))
+        const std::string exe = ProgramFolder() + "remover.exe";
+        EXPECT_TRUE(StartProcess(exe, commandLine, process, workingFolder, showFlag))
             << exe << " error " << GetLastError();
         started_.push_back(process);
         return process;
@@ -99,14 +77,7 @@ protected:
 
     static HWND FindWindowOf(const PROCESS_INFORMATION& process)
     {
-        HWND window = nullptr;
-        while ((window = FindWindowExA(nullptr, window, CLASS_NAME, nullptr)) != nullptr) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == process.dwProcessId)
-                return window;
-        }
-        return nullptr;
+        return RemoverWindowOf(process.dwProcessId);
     }
 
     static HWND WaitForWindowOf(const PROCESS_INFORMATION& process)

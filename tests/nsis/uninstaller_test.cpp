@@ -9,37 +9,20 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <vector>
 
+#include "harness.h"
 #include "scratch_folder.h"
 
 namespace {
 
 const DWORD HANG_MS = 30000;
 
-std::string BesideThisProgram(const std::string& name)
-{
-    char path[MAX_PATH];
-    std::string program(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
-    return program.substr(0, program.find_last_of('\\') + 1) + name;
-}
-
 DWORD RunToEnd(const std::string& application, const std::string& commandLine)
 {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process))
+    if (!StartProcess(application, commandLine, process))
         return GetLastError();
-    WaitForSingleObject(process.hProcess, HANG_MS);
-    DWORD status = STILL_ACTIVE;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return status;
+    return FinishProcess(process, HANG_MS);
 }
 
 std::set<std::string> Listing(const std::string& folder)
@@ -54,7 +37,7 @@ using NsisUninstaller = ScratchFolder;
 
 TEST_F(NsisUninstaller, LeavesNoTraceOfTheInstallFolder)
 {
-    const std::string setup = BesideThisProgram("example-app-setup.exe");
+    const std::string setup = ProgramFolder() + "example-app-setup.exe";
     ASSERT_TRUE(std::filesystem::exists(setup)) << setup;
     MakeFile("neighbour.txt");
     MakeFolder("Other App");
