@@ -8,7 +8,9 @@
 #include "removal_attempt.h"
 #include "target_path.h"
 
-static const char REMOVER_CLASS_NAME[] = "..:: Uninstall";
+// The program's only constant. Kept with the code, it spares the image a
+// read-only data section of its own: 512 bytes of a file of a few KB.
+__attribute__((section(".text$class"))) static const char REMOVER_CLASS_NAME[] = "..:: Uninstall";
 constexpr UINT_PTR REMOVE_TIMER_ID = 1124;
 constexpr UINT REMOVE_TIMER_MS = 250;
 
