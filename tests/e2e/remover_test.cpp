@@ -75,15 +75,10 @@ protected:
         return status;
     }
 
-    static HWND FindWindowOf(const PROCESS_INFORMATION& process)
-    {
-        return RemoverWindowOf(process.dwProcessId);
-    }
-
     static HWND WaitForWindowOf(const PROCESS_INFORMATION& process)
     {
         for (DWORD waited = 0; waited < HANG_MS; waited += 10) {
-            if (HWND window = FindWindowOf(process))
+            if (HWND window = RemoverWindowOf(process.dwProcessId))
                 return window;
             Sleep(10);
         }
@@ -93,7 +88,7 @@ protected:
     // Sends WM_CLOSE as another program would and expects an orderly exit.
     static void CloseFromOutside(const PROCESS_INFORMATION& process)
     {
-        HWND window = FindWindowOf(process);
+        HWND window = RemoverWindowOf(process.dwProcessId);
         ASSERT_NE(nullptr, window);
         PostMessageA(window, WM_CLOSE, 0, 0);
         EXPECT_EQ(0u, WaitForExit(process));
@@ -123,7 +118,7 @@ TEST_F(Remover, EndsAtOnceWithoutAWindowWhenTheTailIsEmpty)
         PROCESS_INFORMATION process = Start(commandLine);
         bool windowSeen = false;
         while (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-            windowSeen |= FindWindowOf(process) != nullptr;
+            windowSeen |= RemoverWindowOf(process.dwProcessId) != nullptr;
         EXPECT_FALSE(windowSeen);
         EXPECT_EQ(0u, WaitForExit(process, 0));
     }
