@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <filesystem>
 #include <vector>
 
 double NowMs()
@@ -19,33 +20,13 @@ std::string ProgramFolder()
     return program.substr(0, program.find_last_of('\\') + 1);
 }
 
-static void RemoveTree(const std::string& folder)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            const std::string path = folder + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileA(path.c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
 std::string MakeScratchFolder(const std::string& name)
 {
-    char temp[MAX_PATH];
-    std::string folder = std::string(temp, GetTempPathA(MAX_PATH, temp)) + name;
-    RemoveTree(folder);
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::create_directories(folder);
+    return folder.string();
 }
 
 HANDLE HoldNewFile(const std::string& path)
