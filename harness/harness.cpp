@@ -36,7 +36,8 @@ HANDLE HoldNewFile(const std::string& path)
 }
 
 bool StartProcess(const std::string& application, const std::string& commandLine,
-                  PROCESS_INFORMATION& process, const char* workingFolder, DWORD showFlag)
+                  PROCESS_INFORMATION& process, const char* workingFolder, DWORD showFlag,
+                  DWORD creationFlags)
 {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -48,7 +49,8 @@ bool StartProcess(const std::string& application, const std::string& commandLine
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     return CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, FALSE,
-                          CREATE_NO_WINDOW, nullptr, workingFolder, &startup, &process) != 0;
+                          CREATE_NO_WINDOW | creationFlags, nullptr, workingFolder, &startup,
+                          &process) != 0;
 }
 
 HWND RemoverWindowOf(DWORD processId)

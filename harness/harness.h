@@ -25,10 +25,11 @@ HANDLE HoldNewFile(const std::string& path);
 constexpr DWORD NO_SHOW_FLAG = ~0u;
 
 // Starts application with exactly commandLine, in workingFolder (or this
-// program's) and with showFlag; false when it cannot start.
+// program's), with showFlag and any further creation flags (CREATE_SUSPENDED);
+// false when it cannot start.
 bool StartProcess(const std::string& application, const std::string& commandLine,
                   PROCESS_INFORMATION& process, const char* workingFolder = nullptr,
-                  DWORD showFlag = NO_SHOW_FLAG);
+                  DWORD showFlag = NO_SHOW_FLAG, DWORD creationFlags = 0);
 
 // The hidden window of the remover.exe process processId, or null.
 HWND RemoverWindowOf(DWORD processId);

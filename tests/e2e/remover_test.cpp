@@ -18,6 +18,17 @@ namespace {
 
 const DWORD HANG_MS = 10000;
 
+std::vector<std::string> WindowsMade;
+
+void CALLBACK RecordWindowMade(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DWORD, DWORD)
+{
+    if (object != OBJID_WINDOW)
+        return;
+    char className[256] = "";
+    GetClassNameA(window, className, sizeof className);
+    WindowsMade.push_back(className);
+}
+
 // A file held open without delete sharing, as a running program holds its exe.
 class HeldFile {
 public:
@@ -61,6 +72,35 @@ protected:
         return process;
     }
 
+    // The class of every window that remover.exe makes within watchMs or
+    // until it exits, seen through a WinEvent hook set before it starts to run.
+    std::vector<std::string> WatchWindowsMade(const std::string& commandLine, DWORD watchMs)
+    {
+        PROCESS_INFORMATION process = {};
+        EXPECT_TRUE(StartProcess(ProgramFolder() + "remover.exe", commandLine, process, nullptr,
+                                 NO_SHOW_FLAG, CREATE_SUSPENDED));
+        started_.push_back(process);
+        WindowsMade.clear();
+        HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr,
+                                             RecordWindowMade, process.dwProcessId, 0,
+                                             WINEVENT_OUTOFCONTEXT);
+        EXPECT_NE(nullptr, hook);
+        ResumeThread(process.hThread);
+        const DWORD start = GetTickCount();
+        bool exited = false;
+        // Events come as messages; after the exit, one more round for those still queued.
+        for (int roundsAfterExit = 0; roundsAfterExit < 3 && GetTickCount() - start < watchMs;) {
+            exited |= MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 20, QS_ALLINPUT) ==
+                      WAIT_OBJECT_0;
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&message);
+            roundsAfterExit += exited;
+        }
+        UnhookWinEvent(hook);
+        return WindowsMade;
+    }
+
     PROCESS_INFORMATION StartOn(const std::string& target, const char* workingFolder = nullptr)
     {
         return Start("remover.exe " + target, workingFolder);
@@ -101,12 +141,15 @@ protected:
         return PathOf(folder + "\\tool.exe");
     }
 
-private:
     std::vector<PROCESS_INFORMATION> started_;
 };
 
 TEST_F(Remover, EndsAtOnceWithoutAWindowWhenTheTailIsEmpty)
 {
+    // The watch sees the window of a start that has a target.
+    const std::vector<std::string> made = WatchWindowsMade("remover.exe " + PathOf("absent.exe"), 2000);
+    ASSERT_NE(made.end(), std::find(made.begin(), made.end(), "..:: Uninstall"));
+
     const char* const commandLines[] = {
         "remover.exe",
         "remover.exe   ",
@@ -115,12 +158,9 @@ TEST_F(Remover, EndsAtOnceWithoutAWindowWhenTheTailIsEmpty)
     };
     for (const char* commandLine : commandLines) {
         SCOPED_TRACE(commandLine);
-        PROCESS_INFORMATION process = Start(commandLine);
-        bool windowSeen = false;
-        while (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-            windowSeen |= RemoverWindowOf(process.dwProcessId) != nullptr;
-        EXPECT_FALSE(windowSeen);
-        EXPECT_EQ(0u, WaitForExit(process, 0));
+        const std::vector<std::string> none = WatchWindowsMade(commandLine, HANG_MS);
+        EXPECT_TRUE(none.empty()) << none.size() << " windows, the first of class " << none[0];
+        EXPECT_EQ(0u, WaitForExit(started_.back(), 0));
     }
 }
 
