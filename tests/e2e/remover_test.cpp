@@ -318,8 +318,8 @@ TEST_F(Remover, IgnoresATailTooLongForItsBuffer)
 {
     const std::string target = MakeTool();
     const std::string padded = target + std::string(300 - target.size(), ' ');
-    PROCESS_INFORMATION process = StartOn(padded);
-    EXPECT_EQ(0u, WaitForExit(process));
+    EXPECT_TRUE(WatchWindowsMade("remover.exe " + padded, HANG_MS).empty());
+    EXPECT_EQ(0u, WaitForExit(started_.back(), 0));
     EXPECT_TRUE(Exists("Tool\\tool.exe"));
 }
 
