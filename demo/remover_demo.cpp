@@ -43,11 +43,7 @@ int main()
     }
     Step(Start, "remover.exe started");
 
-    HWND window = nullptr;
-    while (window == nullptr && NowMs() - Start < HOLD_MS) {
-        window = RemoverWindowOf(process.dwProcessId);
-        Sleep(1);
-    }
+    HWND window = WaitForRemoverWindow(process.dwProcessId, HOLD_MS);
     if (window != nullptr)
         Step(NowMs(), std::string("its window \"..:: Uninstall\" exists, ") +
                           (IsWindowVisible(window) ? "VISIBLE" : "hidden"));

@@ -65,6 +65,18 @@ HWND RemoverWindowOf(DWORD processId)
     return nullptr;
 }
 
+HWND WaitForRemoverWindow(DWORD processId, double timeoutMs)
+{
+    const double start = NowMs();
+    for (;;) {
+        if (HWND window = RemoverWindowOf(processId))
+            return window;
+        if (NowMs() - start > timeoutMs)
+            return nullptr;
+        Sleep(1);
+    }
+}
+
 bool PathExists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;

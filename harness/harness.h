@@ -34,6 +34,9 @@ bool StartProcess(const std::string& application, const std::string& commandLine
 // The hidden window of the remover.exe process processId, or null.
 HWND RemoverWindowOf(DWORD processId);
 
+// Polls for that window about once a millisecond; null after timeoutMs.
+HWND WaitForRemoverWindow(DWORD processId, double timeoutMs);
+
 bool PathExists(const std::string& path);
 
 // Polls path about once a millisecond until it is gone or timeoutMs passes;

@@ -115,16 +115,6 @@ protected:
         return status;
     }
 
-    static HWND WaitForWindowOf(const PROCESS_INFORMATION& process)
-    {
-        for (DWORD waited = 0; waited < HANG_MS; waited += 10) {
-            if (HWND window = RemoverWindowOf(process.dwProcessId))
-                return window;
-            Sleep(10);
-        }
-        return nullptr;
-    }
-
     // Sends WM_CLOSE as another program would and expects an orderly exit.
     static void CloseFromOutside(const PROCESS_INFORMATION& process)
     {
@@ -187,7 +177,7 @@ TEST_F(Remover, RemovesAHeldTargetOnceItIsReleased)
     ASSERT_TRUE(held.IsHeld());
     PROCESS_INFORMATION process = StartOn(PathOf("Tool\\tool.exe"));
 
-    HWND window = WaitForWindowOf(process);
+    HWND window = WaitForRemoverWindow(process.dwProcessId, HANG_MS);
     ASSERT_NE(nullptr, window);
     EXPECT_FALSE(IsWindowVisible(window));
     Sleep(1500);
@@ -227,7 +217,7 @@ TEST_F(Remover, WaitsHiddenUntilClosedWhileTheTargetCannotBeDeleted)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PROCESS_INFORMATION process = Start("remover.exe " + c.target, nullptr, c.showFlag);
-        HWND window = WaitForWindowOf(process);
+        HWND window = WaitForRemoverWindow(process.dwProcessId, HANG_MS);
         ASSERT_NE(nullptr, window);
         // Several ticks go by without effect, and the window never shows.
         Sleep(1000);
@@ -273,8 +263,8 @@ TEST_F(Remover, TwoInstancesEachRemoveTheirOwnTarget)
     HeldFile second(PathOf("Second\\tool.exe"));
     PROCESS_INFORMATION firstProcess = StartOn(PathOf("First\\tool.exe"));
     PROCESS_INFORMATION secondProcess = StartOn(PathOf("Second\\tool.exe"));
-    HWND firstWindow = WaitForWindowOf(firstProcess);
-    HWND secondWindow = WaitForWindowOf(secondProcess);
+    HWND firstWindow = WaitForRemoverWindow(firstProcess.dwProcessId, HANG_MS);
+    HWND secondWindow = WaitForRemoverWindow(secondProcess.dwProcessId, HANG_MS);
     ASSERT_NE(nullptr, firstWindow);
     ASSERT_NE(nullptr, secondWindow);
     EXPECT_NE(firstWindow, secondWindow);

@@ -56,15 +56,14 @@ TEST_F(NsisUninstaller, LeavesNoTraceOfTheInstallFolder)
     // In place: the uninstaller's own exe is the file still in use.
     const std::string uninstaller = installFolder + "\\uninstall.exe";
     ASSERT_EQ(0u, RunToEnd(uninstaller, "uninstall.exe /S _?=" + installFolder));
-    const DWORD ended = GetTickCount();
-    while (Exists("Example App") && GetTickCount() - ended < HANG_MS)
-        Sleep(10);
-    RecordProperty("uninstaller_end_to_folder_gone_ms", static_cast<int>(GetTickCount() - ended));
+    const double uninstallerEnded = NowMs();
+    const double folderGone = WaitUntilGone(installFolder, HANG_MS);
+    RecordProperty("uninstaller_end_to_folder_gone_ms", static_cast<int>(folderGone - uninstallerEnded));
 
     EXPECT_FALSE(Exists("Example App"));
     EXPECT_EQ(outside, Listing(PathOf("")));
     // remover.exe has ended too: its window is gone.
-    while (FindWindowA("..:: Uninstall", nullptr) != nullptr && GetTickCount() - ended < HANG_MS)
+    while (FindWindowA("..:: Uninstall", nullptr) != nullptr && NowMs() - uninstallerEnded < HANG_MS)
         Sleep(10);
     EXPECT_EQ(nullptr, FindWindowA("..:: Uninstall", nullptr));
 }

@@ -1,7 +1,7 @@
 // The process start-up, in place of the C runtime's: the program links no
 // runtime library, so this is the image's entry point.
 
-#include "remover.h"
+#include "platform.h"
 #include "target_path.h"
 
 extern "C" void WINAPI RemoverStartup()

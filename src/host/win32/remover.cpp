@@ -2,9 +2,8 @@
 // it owns the retry timer, whose ticks arrive as messages, and gives the
 // process an orderly end once the target is gone.
 
-#include "remover.h"
-
 #include "path_split.h"
+#include "platform.h"
 #include "removal_attempt.h"
 #include "target_path.h"
 
@@ -28,7 +27,7 @@ static void LeaveCallersFolder()
     SetCurrentDirectoryA(SystemFolder);
 }
 
-LRESULT CALLBACK RemoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+static LRESULT CALLBACK RemoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_TIMER:
