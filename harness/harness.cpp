@@ -29,28 +29,45 @@ std::string MakeScratchFolder(const std::string& name)
     return folder.string();
 }
 
-HANDLE HoldNewFile(const std::string& path)
+HANDLE HoldNewFile(const std::string& path, DWORD sharing)
 {
-    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::wstring Widen(const std::string& text)
+{
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                    wide.data(), static_cast<int>(wide.size())));
+    return wide;
+}
+
+bool StartProcess(const std::wstring& application, const std::wstring& commandLine,
+                  PROCESS_INFORMATION& process, const wchar_t* workingFolder, DWORD showFlag,
+                  DWORD creationFlags)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    if (showFlag != NO_SHOW_FLAG) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(showFlag);
+    }
+    // CreateProcessW may write into the command line.
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    return CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE,
+                          CREATE_NO_WINDOW | creationFlags, nullptr, workingFolder, &startup,
+                          &process) != 0;
 }
 
 bool StartProcess(const std::string& application, const std::string& commandLine,
                   PROCESS_INFORMATION& process, const char* workingFolder, DWORD showFlag,
                   DWORD creationFlags)
 {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    if (showFlag != NO_SHOW_FLAG) {
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = static_cast<WORD>(showFlag);
-    }
-    // CreateProcessA may write into the command line.
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    return CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, FALSE,
-                          CREATE_NO_WINDOW | creationFlags, nullptr, workingFolder, &startup,
-                          &process) != 0;
+    const std::wstring folder = workingFolder != nullptr ? Widen(workingFolder) : L"";
+    return StartProcess(Widen(application), Widen(commandLine), process,
+                        workingFolder != nullptr ? folder.c_str() : nullptr, showFlag, creationFlags);
 }
 
 HWND RemoverWindowOf(DWORD processId)

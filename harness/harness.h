@@ -18,15 +18,23 @@ std::string ProgramFolder();
 // A fresh folder under the temporary folder, emptied if it existed.
 std::string MakeScratchFolder(const std::string& name);
 
-// Creates path and holds it open without delete sharing; INVALID_HANDLE_VALUE on failure.
-HANDLE HoldNewFile(const std::string& path);
+// Creates path and holds it open, by default without delete sharing, as a
+// running program holds its exe; INVALID_HANDLE_VALUE on failure.
+HANDLE HoldNewFile(const std::string& path, DWORD sharing = FILE_SHARE_READ);
 
 // No show flag in STARTUPINFO: the program gets the default.
 constexpr DWORD NO_SHOW_FLAG = ~0u;
 
+// text, in the ANSI code page, as UTF-16.
+std::wstring Widen(const std::string& text);
+
 // Starts application with exactly commandLine, in workingFolder (or this
 // program's), with showFlag and any further creation flags (CREATE_SUSPENDED);
-// false when it cannot start.
+// false when it cannot start. The command line goes as Unicode, as most
+// callers pass it; the 8-bit form is read in the ANSI code page.
+bool StartProcess(const std::wstring& application, const std::wstring& commandLine,
+                  PROCESS_INFORMATION& process, const wchar_t* workingFolder = nullptr,
+                  DWORD showFlag = NO_SHOW_FLAG, DWORD creationFlags = 0);
 bool StartProcess(const std::string& application, const std::string& commandLine,
                   PROCESS_INFORMATION& process, const char* workingFolder = nullptr,
                   DWORD showFlag = NO_SHOW_FLAG, DWORD creationFlags = 0);

@@ -48,6 +48,17 @@ void SplitPath(const char* path, char* drive, char* dir, char* name, char* ext)
     CopyRange(ext, extStart, cursor);
 }
 
+bool HasFolderPart(const char* path)
+{
+    if (HasDrive(path))
+        return true;
+    for (const char* cursor = path; *cursor != '\0'; cursor = NextChar(cursor)) {
+        if (IsSeparator(*cursor))
+            return true;
+    }
+    return false;
+}
+
 bool IsAbsolutePath(const char* path)
 {
     if (HasDrive(path))

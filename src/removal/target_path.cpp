@@ -13,9 +13,12 @@ static int BoundedLength(const char* text)
     return length;
 }
 
-char* FindCommandTail(char* commandLine)
+// One rule for both forms of the command line: the start-up check reads the
+// wide one by the very rule that cuts the ANSI one.
+template <typename Char>
+static Char* FindTail(Char* commandLine)
 {
-    char* cursor = commandLine;
+    Char* cursor = commandLine;
     if (*cursor == '"') {
         ++cursor;
         while (*cursor != '\0' && *cursor != '"')
@@ -32,6 +35,16 @@ char* FindCommandTail(char* commandLine)
     while (*cursor == ' ')
         ++cursor;
     return cursor;
+}
+
+char* FindCommandTail(char* commandLine)
+{
+    return FindTail(commandLine);
+}
+
+wchar_t* FindCommandTail(wchar_t* commandLine)
+{
+    return FindTail(commandLine);
 }
 
 char* GetCommandTail()

@@ -8,6 +8,7 @@ extern char TargetPath[TARGET_PATH_SIZE];
 // The rest of commandLine after the program's own name (quoted or not) and
 // the spaces that follow it. Points into commandLine; copies nothing.
 char* FindCommandTail(char* commandLine);
+wchar_t* FindCommandTail(wchar_t* commandLine);
 
 // FindCommandTail applied to the process's own command line.
 char* GetCommandTail();

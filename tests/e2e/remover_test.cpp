@@ -1,138 +1,20 @@
 // remover.exe driven as a separate process, the way an uninstaller and the
 // rest of the system meet it: exact command lines, show flags, working
 // folders, files held open and released, its window found and closed from
-// outside. Time bounds are generous; they only catch a hang.
+// outside.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "scratch_folder.h"
+#include "remover_fixture.h"
 
 namespace {
-
-const DWORD HANG_MS = 10000;
-
-std::vector<std::string> WindowsMade;
-
-void CALLBACK RecordWindowMade(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DWORD, DWORD)
-{
-    if (object != OBJID_WINDOW)
-        return;
-    char className[256] = "";
-    GetClassNameA(window, className, sizeof className);
-    WindowsMade.push_back(className);
-}
-
-// A file held open without delete sharing, as a running program holds its exe.
-class HeldFile {
-public:
-    explicit HeldFile(const std::string& path) : handle_(HoldNewFile(path)) {}
-    ~HeldFile() { Release(); }
-    bool IsHeld() const { return handle_ != INVALID_HANDLE_VALUE; }
-    void Release()
-    {
-        if (IsHeld())
-            CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE handle_;
-};
-
-class Remover : public ScratchFolder {
-protected:
-    void TearDown() override
-    {
-        for (const PROCESS_INFORMATION& process : started_) {
-            if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-                TerminateProcess(process.hProcess, 1);
-            WaitForSingleObject(process.hProcess, HANG_MS);
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        }
-        ScratchFolder::TearDown();
-    }
-
-    // Starts remover.exe with exactly this command line.
-    PROCESS_INFORMATION Start(const std::string& commandLine, const char* workingFolder = nullptr,
-                              DWORD showFlag = NO_SHOW_FLAG)
-    {
-        PROCESS_INFORMATION process = {};
-        const std::string exe = ProgramFolder() + "remover.exe";
-        EXPECT_TRUE(StartProcess(exe, commandLine, process, workingFolder, showFlag))
-            << exe << " error " << GetLastError();
-        started_.push_back(process);
-        return process;
-    }
-
-    // The class of every window that remover.exe makes within watchMs or
-    // until it exits, seen through a WinEvent hook set before it starts to run.
-    std::vector<std::string> WatchWindowsMade(const std::string& commandLine, DWORD watchMs)
-    {
-        PROCESS_INFORMATION process = {};
-        EXPECT_TRUE(StartProcess(ProgramFolder() + "remover.exe", commandLine, process, nullptr,
-                                 NO_SHOW_FLAG, CREATE_SUSPENDED));
-        started_.push_back(process);
-        WindowsMade.clear();
-        HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr,
-                                             RecordWindowMade, process.dwProcessId, 0,
-                                             WINEVENT_OUTOFCONTEXT);
-        EXPECT_NE(nullptr, hook);
-        ResumeThread(process.hThread);
-        const DWORD start = GetTickCount();
-        bool exited = false;
-        // Events come as messages; after the exit, one more round for those still queued.
-        for (int roundsAfterExit = 0; roundsAfterExit < 3 && GetTickCount() - start < watchMs;) {
-            exited |= MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 20, QS_ALLINPUT) ==
-                      WAIT_OBJECT_0;
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&message);
-            roundsAfterExit += exited;
-        }
-        UnhookWinEvent(hook);
-        return WindowsMade;
-    }
-
-    PROCESS_INFORMATION StartOn(const std::string& target, const char* workingFolder = nullptr)
-    {
-        return Start("remover.exe " + target, workingFolder);
-    }
-
-    // The exit status, or STILL_ACTIVE when the process did not end in time.
-    static DWORD WaitForExit(const PROCESS_INFORMATION& process, DWORD milliseconds = HANG_MS)
-    {
-        DWORD status = STILL_ACTIVE;
-        WaitForSingleObject(process.hProcess, milliseconds);
-        GetExitCodeProcess(process.hProcess, &status);
-        return status;
-    }
-
-    // Sends WM_CLOSE as another program would and expects an orderly exit.
-    static void CloseFromOutside(const PROCESS_INFORMATION& process)
-    {
-        HWND window = RemoverWindowOf(process.dwProcessId);
-        ASSERT_NE(nullptr, window);
-        PostMessageA(window, WM_CLOSE, 0, 0);
-        EXPECT_EQ(0u, WaitForExit(process));
-    }
-
-    std::string MakeTool(const std::string& folder = "Tool")
-    {
-        MakeFolder(folder);
-        MakeFile(folder + "\\tool.exe");
-        return PathOf(folder + "\\tool.exe");
-    }
-
-    std::vector<PROCESS_INFORMATION> started_;
-};
 
 TEST_F(Remover, EndsAtOnceWithoutAWindowWhenTheTailIsEmpty)
 {
@@ -172,23 +54,39 @@ TEST_F(Remover, RemovesADeletableTargetAndItsFolderAtTheFirstTick)
 
 TEST_F(Remover, RemovesAHeldTargetOnceItIsReleased)
 {
-    MakeFolder("Tool");
-    HeldFile held(PathOf("Tool\\tool.exe"));
-    ASSERT_TRUE(held.IsHeld());
-    PROCESS_INFORMATION process = StartOn(PathOf("Tool\\tool.exe"));
+    const struct {
+        const char* what;
+        DWORD sharing;
+        DWORD attributes;
+    } cases[] = {
+        {"held as a running exe", FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL},
+        // DeleteFileA refuses a read-only file until its flag goes.
+        {"read-only", FILE_SHARE_READ, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+        // Deletion only marks the file: its name, and so the folder, stays
+        // until the holder (a scanner, an indexer) lets go.
+        {"held with delete sharing", FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFolder("Tool");
+        HeldFile held(PathOf("Tool\\tool.exe"), c.sharing);
+        ASSERT_TRUE(held.IsHeld());
+        ASSERT_TRUE(SetFileAttributesA(PathOf("Tool\\tool.exe").c_str(), c.attributes));
+        PROCESS_INFORMATION process = StartOn(PathOf("Tool\\tool.exe"));
 
-    HWND window = WaitForRemoverWindow(process.dwProcessId, HANG_MS);
-    ASSERT_NE(nullptr, window);
-    EXPECT_FALSE(IsWindowVisible(window));
-    Sleep(1500);
-    EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
-    EXPECT_TRUE(Exists("Tool\\tool.exe"));
+        HWND window = WaitForRemoverWindow(process.dwProcessId, HANG_MS);
+        ASSERT_NE(nullptr, window);
+        EXPECT_FALSE(IsWindowVisible(window));
+        Sleep(1500);
+        EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
+        EXPECT_TRUE(Exists("Tool\\tool.exe"));
 
-    held.Release();
-    const DWORD released = GetTickCount();
-    EXPECT_EQ(0u, WaitForExit(process));
-    RecordProperty("release_to_exit_ms", static_cast<int>(GetTickCount() - released));
-    EXPECT_FALSE(Exists("Tool"));
+        held.Release();
+        const DWORD released = GetTickCount();
+        EXPECT_EQ(0u, WaitForExit(process));
+        RecordProperty("release_to_exit_ms", static_cast<int>(GetTickCount() - released));
+        EXPECT_FALSE(Exists("Tool"));
+    }
 }
 
 TEST_F(Remover, KeepsAFolderThatStillHoldsOtherFiles)
@@ -200,7 +98,7 @@ TEST_F(Remover, KeepsAFolderThatStillHoldsOtherFiles)
     EXPECT_TRUE(Exists("Tool\\settings.ini"));
 }
 
-TEST_F(Remover, WaitsHiddenUntilClosedWhileTheTargetCannotBeDeleted)
+TEST_F(Remover, WaitsHiddenUntilClosedAndThenLeavesTheTarget)
 {
     MakeFolder("Tool");
     MakeFolder("Folder");
@@ -209,18 +107,21 @@ TEST_F(Remover, WaitsHiddenUntilClosedWhileTheTargetCannotBeDeleted)
         const char* what;
         std::string target;
         DWORD showFlag;
+        DWORD closeAfterMs;
     } cases[] = {
-        {"absent file", PathOf("Tool\\absent.exe"), NO_SHOW_FLAG},
-        {"folder, asked to show maximized", PathOf("Folder"), SW_SHOWMAXIMIZED},
-        {"quoted path, asked to show", "\"" + PathOf("Tool\\tool.exe") + "\"", SW_SHOWNORMAL},
+        // Several ticks go by without effect, and the window never shows.
+        {"absent file", PathOf("Tool\\absent.exe"), NO_SHOW_FLAG, 1000},
+        {"folder, asked to show maximized", PathOf("Folder"), SW_SHOWMAXIMIZED, 1000},
+        {"quoted path, asked to show", "\"" + PathOf("Tool\\tool.exe") + "\"", SW_SHOWNORMAL, 1000},
+        // A close is no last attempt: the file stays.
+        {"deletable file, closed before the first tick", PathOf("Tool\\tool.exe"), NO_SHOW_FLAG, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PROCESS_INFORMATION process = Start("remover.exe " + c.target, nullptr, c.showFlag);
         HWND window = WaitForRemoverWindow(process.dwProcessId, HANG_MS);
         ASSERT_NE(nullptr, window);
-        // Several ticks go by without effect, and the window never shows.
-        Sleep(1000);
+        Sleep(c.closeAfterMs);
         EXPECT_FALSE(IsWindowVisible(window));
         EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
         CloseFromOutside(process);
@@ -289,28 +190,87 @@ TEST_F(Remover, RemovesTheFolderItWasStartedIn)
     EXPECT_FALSE(Exists("Tool"));
 }
 
+// A relative target is the start folder's. Made absolute at start, it lets
+// the program leave that folder, which may be the very one to remove.
 TEST_F(Remover, ResolvesARelativeTargetAgainstTheFolderItWasStartedIn)
 {
-    MakeTool("Tool");
-    MakeTool("Work");
-    EXPECT_EQ(0u, WaitForExit(StartOn("Tool\\tool.exe", PathOf("").c_str())));
-    EXPECT_FALSE(Exists("Tool"));
-
-    // Without a folder part there is no folder to remove.
-    EXPECT_EQ(0u, WaitForExit(StartOn("tool.exe", PathOf("Work").c_str())));
-    EXPECT_FALSE(Exists("Work\\tool.exe"));
-    EXPECT_TRUE(Exists("Work"));
+    const std::string root = PathOf("");
+    const std::string drive = root.substr(0, 2);
+    const std::string longName(240, 'n');
+    const struct {
+        const char* what;
+        std::string folder;
+        std::string file;
+        std::string target;
+        std::string workingFolder;
+        bool folderGoes;
+    } cases[] = {
+        {"below the start folder", "Below", "tool.exe", "Below\\tool.exe", root, true},
+        {"dot", "Dot", "tool.exe", ".\\tool.exe", PathOf("Dot"), true},
+        {"dot dot", "App", "tool.exe", "..\\App\\tool.exe", PathOf("App"), true},
+        {"rooted, without drive", "Rooted", "tool.exe", PathOf("Rooted\\tool.exe").substr(2),
+         PathOf("Rooted"), true},
+        {"drive, without root", "Drive", "tool.exe", drive + "tool.exe", PathOf("Drive"), true},
+        // Without a folder part there is no folder to remove.
+        {"bare name", "Bare", "tool.exe", "tool.exe", PathOf("Bare"), false},
+        // Too long once absolute: resolved as it stands, the folder kept.
+        {"too long once absolute", "Long", longName, ".\\" + longName, PathOf("Long"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.target.size(), 255u);
+        MakeFolder(c.folder);
+        MakeFile(c.folder + "\\" + c.file);
+        EXPECT_EQ(0u, WaitForExit(StartOn(c.target, c.workingFolder.c_str())));
+        EXPECT_FALSE(Exists(c.folder + "\\" + c.file));
+        EXPECT_EQ(!c.folderGoes, Exists(c.folder));
+    }
 }
 
-// Windows drops trailing spaces from a path, so a tail that only a cut would
-// make fit names the file: a cut would delete it.
-TEST_F(Remover, IgnoresATailTooLongForItsBuffer)
+// The path is counted in bytes of the code page the program reads it in:
+// UTF-8 for the shipped image, the ANSI code page for the one without the
+// manifest's setting. 255 bytes fit; at 256 nothing is started. Windows
+// drops a trailing space, so a 256-byte tail that a cut would make fit
+// names the 255-byte file, which must stay.
+TEST_F(Remover, TakesATargetOfUpTo255Bytes)
 {
-    const std::string target = MakeTool();
-    const std::string padded = target + std::string(300 - target.size(), ' ');
-    EXPECT_TRUE(WatchWindowsMade("remover.exe " + padded, HANG_MS).empty());
-    EXPECT_EQ(0u, WaitForExit(started_.back(), 0));
-    EXPECT_TRUE(Exists("Tool\\tool.exe"));
+    const struct {
+        const wchar_t* image;
+        UINT codePage;
+        const wchar_t* lastCharacter;
+    } cases[] = {
+        {REMOVER_IMAGE, CP_UTF8, L"x"},
+        // Three bytes in UTF-8, two in code page 932.
+        {REMOVER_IMAGE, CP_UTF8, L"\u4E88"},
+        {ANSI_REMOVER_IMAGE, CP_ACP, L"x"},
+        {ANSI_REMOVER_IMAGE, CP_ACP, L"\u4E88"},
+    };
+    const std::wstring folder = PathOf(std::wstring(L"Limit")) + L"\\";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.image == REMOVER_IMAGE ? "UTF-8 image" : "ANSI image") +
+                     ", last character U+" + std::to_string(static_cast<int>(c.lastCharacter[0])));
+        BOOL inexact = FALSE;
+        auto bytes = [&](const std::wstring& text) {
+            return WideCharToMultiByte(c.codePage, c.codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS,
+                                       text.c_str(), -1, nullptr, 0, nullptr,
+                                       c.codePage == CP_UTF8 ? nullptr : &inexact) - 1;
+        };
+        const int fixed = bytes(folder + c.lastCharacter);
+        if (inexact)
+            continue; // Not a character of this code page.
+        const std::wstring target = folder + std::wstring(255 - fixed, L'x') + c.lastCharacter;
+        ASSERT_EQ(255, bytes(target));
+        MakeFolder(std::wstring(L"Limit"));
+        MakeFile(target.substr(PathOf(std::wstring()).size() + 1));
+
+        EXPECT_TRUE(WatchWindowsMade(L"remover.exe " + target + L" ", HANG_MS, c.image).empty());
+        EXPECT_EQ(0u, WaitForExit(started_.back(), 0));
+        EXPECT_TRUE(Exists(std::wstring(L"Limit")));
+        EXPECT_TRUE(std::filesystem::exists(target));
+
+        EXPECT_EQ(0u, WaitForExit(Start(L"remover.exe " + target, nullptr, NO_SHOW_FLAG, c.image)));
+        EXPECT_FALSE(Exists(std::wstring(L"Limit")));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -50,4 +51,26 @@ bool ScratchFolder::Exists(const std::string& name) const
         return true;
     }
     return fs::exists(PathOf(name));
+}
+
+std::wstring ScratchFolder::PathOf(const std::wstring& name) const
+{
+    return name.empty() ? root_.wstring() : (root_ / name).wstring();
+}
+
+void ScratchFolder::MakeFolder(const std::wstring& name) const
+{
+    fs::create_directories(fs::path(PathOf(name)));
+}
+
+void ScratchFolder::MakeFile(const std::wstring& name) const
+{
+    std::ofstream file(fs::path(PathOf(name)), std::ios::binary);
+    ASSERT_TRUE(file.good());
+    file << "remover test file\n";
+}
+
+bool ScratchFolder::Exists(const std::wstring& name) const
+{
+    return fs::exists(fs::path(PathOf(name)));
 }

@@ -19,6 +19,12 @@ protected:
     void MakeFile(const std::string& name) const;
     bool Exists(const std::string& name) const;
 
+    // The same for names in Unicode, whatever the ANSI code page holds.
+    std::wstring PathOf(const std::wstring& name) const;
+    void MakeFolder(const std::wstring& name) const;
+    void MakeFile(const std::wstring& name) const;
+    bool Exists(const std::wstring& name) const;
+
 private:
     std::filesystem::path root_;
 };

@@ -45,6 +45,18 @@ TEST(CommandTail, FindsTheTailInPlace)
     }
 }
 
+// The wide command line is cut by the same rule, at the same place.
+TEST(CommandTail, FindsTheSameTailInTheWideForm)
+{
+    for (const TailCase& c : TailCases) {
+        SCOPED_TRACE(c.commandLine);
+        const std::string narrow = c.commandLine;
+        std::wstring line(narrow.begin(), narrow.end());
+        const wchar_t* tail = FindCommandTail(line.data());
+        EXPECT_EQ(line.size() - std::string(c.tail).size(), static_cast<size_t>(tail - line.data()));
+    }
+}
+
 TEST(CommandTail, ProcessTailIsTheTailOfItsOwnCommandLine)
 {
     char* commandLine = GetCommandLineA();

@@ -76,6 +76,24 @@ TEST_F(RemovalAttempt, FailsWithoutChangeOnAnAbsentFileOrAFolder)
     }
 }
 
+// A folder is never a target, and keeps its read-only flag, which Windows
+// sets on customized folders.
+TEST_F(RemovalAttempt, KeepsTheReadOnlyFlagOfAFolder)
+{
+    MakeFolder("Folder");
+    const std::string target = PathOf("Folder");
+    const DWORD readOnlyFolder = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
+    SetFileAttributesA(target.c_str(), readOnlyFolder);
+    if (GetFileAttributesA(target.c_str()) != readOnlyFolder)
+        GTEST_SKIP() << "this file system keeps no read-only flag on folders";
+    StoreTarget(target.c_str());
+
+    EXPECT_FALSE(TryRemoveTarget());
+    EXPECT_FALSE(TryRemoveTarget());
+    EXPECT_EQ(readOnlyFolder, GetFileAttributesA(target.c_str()));
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_DIRECTORY);
+}
+
 TEST_F(RemovalAttempt, TargetWithoutFolderPartRemovesNoFolder)
 {
     const std::filesystem::path startFolder = std::filesystem::current_path();

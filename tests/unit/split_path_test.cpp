@@ -54,6 +54,8 @@ const SplitCase SplitCases[] = {
     {"C:\\Old Files\\a b.txt", "C:", "\\Old Files\\", "a b", ".txt"},
     {"C:\\Apps\\Tool\\", "C:", "\\Apps\\Tool\\", "", ""},
     {"", "", "", "", ""},
+    // A lead byte in code page 932 just before the terminator: nothing past it is read.
+    {"C:\\Apps\\a\x97\0\\b.txt", "C:", "\\Apps\\", "a\x97", ""},
 };
 
 TEST(SplitPath, SplitsIntoDriveDirectoryNameAndExtension)
@@ -71,6 +73,30 @@ TEST(SplitPath, WalksDoubleByteCharactersWhole)
     ExpectSplit({"C:\\\x97\x5C\x92\xE8\\\x97\x5C\x92\xE8\x95\x5C", "C:", "\\\x97\x5C\x92\xE8\\",
                  "\x97\x5C\x92\xE8\x95\x5C", ""});
     ExpectSplit({"C:\\Apps\\\x97\x5C.txt", "C:", "\\Apps\\", "\x97\x5C", ".txt"});
+}
+
+TEST(HasFolderPart, MeansADriveOrASeparator)
+{
+    const struct {
+        const char* path;
+        bool hasFolder;
+    } cases[] = {
+        {"C:\\Apps\\tool.exe", true}, {".\\tool.exe", true},  {"..\\App\\tool.exe", true},
+        {"\\Apps\\tool.exe", true},  {"C:tool.exe", true},     {"Apps/tool.exe", true},
+        {"tool.exe", false},          {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.hasFolder, HasFolderPart(c.path)) << c.path;
+}
+
+// 予 in code page 932 ends in 0x5C: a name of such characters is no folder.
+TEST(HasFolderPart, WalksDoubleByteCharactersWhole)
+{
+    if (!IsDBCSLeadByte(0x97))
+        GTEST_SKIP() << "needs a double-byte ANSI code page such as 932";
+    EXPECT_FALSE(HasFolderPart("\x97\x5C.exe"));
+    EXPECT_FALSE(HasFolderPart("a\x97\0\\b.txt"));
+    EXPECT_TRUE(HasFolderPart("\x97\x5C\\tool.exe"));
 }
 
 TEST(IsAbsolutePath, NeedsADriveAndSeparatorOrTwoSeparators)

@@ -1,6 +1,8 @@
 #include "platform.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static char CommandLine[32768];
@@ -54,6 +56,39 @@ BOOL DeleteFileA(const char* path)
 BOOL RemoveDirectoryA(const char* path)
 {
     return rmdir(path) == 0;
+}
+
+DWORD GetFileAttributesA(const char* path)
+{
+    struct stat status;
+    if (stat(path, &status) != 0)
+        return INVALID_FILE_ATTRIBUTES;
+    DWORD attributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL SetFileAttributesA(const char* path, DWORD attributes)
+{
+    struct stat status;
+    if (stat(path, &status) != 0)
+        return 0;
+    mode_t mode = status.st_mode & 07777;
+    mode = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
+    return chmod(path, mode) == 0;
+}
+
+DWORD GetLastError()
+{
+    switch (errno) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    default:
+        return ERROR_ACCESS_DENIED;
+    }
 }
 
 BOOL IsDBCSLeadByte(BYTE)

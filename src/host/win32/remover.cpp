@@ -2,30 +2,14 @@
 // it owns the retry timer, whose ticks arrive as messages, and gives the
 // process an orderly end once the target is gone.
 
-#include "path_split.h"
 #include "platform.h"
 #include "removal_attempt.h"
+#include "startup.h"
 #include "target_path.h"
 
-// The program's only constant. Kept with the code, it spares the image a
-// read-only data section of its own: 512 bytes of a file of a few KB.
-__attribute__((section(".text$class"))) static const char REMOVER_CLASS_NAME[] = "..:: Uninstall";
+REMOVER_CODE_CONSTANT static const char REMOVER_CLASS_NAME[] = "..:: Uninstall";
 constexpr UINT_PTR REMOVE_TIMER_ID = 1124;
 constexpr UINT REMOVE_TIMER_MS = 250;
-
-static char SystemFolder[MAX_PATH];
-
-// A process's current directory keeps that folder from being removed, and
-// the caller's is often the very folder to remove. An absolute target does
-// not need it; a relative one is still resolved against it. Should the
-// system folder be unknown, the empty path leaves the directory as it is.
-static void LeaveCallersFolder()
-{
-    if (!IsAbsolutePath(TargetPath))
-        return;
-    GetSystemDirectoryA(SystemFolder, MAX_PATH);
-    SetCurrentDirectoryA(SystemFolder);
-}
 
 static LRESULT CALLBACK RemoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -52,7 +36,7 @@ static LRESULT CALLBACK RemoverWndProc(HWND window, UINT message, WPARAM wParam,
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int)
 {
     // Every start runs its own wait: no search for an earlier instance.
-    if (!HasTarget(commandTail))
+    if (!HasTarget(commandTail) || !TailIsExactInCodePage(GetCommandLineW()))
         return 0;
 
     WNDCLASSA windowClass = {};
@@ -73,7 +57,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int)
     UpdateWindow(window);
 
     StoreTarget(commandTail);
-    LeaveCallersFolder();
+    AnchorTarget();
     // Without the timer nothing would ever wake the wait.
     if (!SetTimer(window, REMOVE_TIMER_ID, REMOVE_TIMER_MS, nullptr)) {
         DestroyWindow(window);

@@ -1,0 +1,106 @@
+// Names from a Unicode caller. The shipped image reads its command line in
+// UTF-8 and so gets every name exactly; the image without that manifest
+// setting, as older Windows runs the program, gets the ANSI code page's
+// conversion, and must never act on a best-fit look-alike of the name it
+// was given. Run in code pages 1252 and 932.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "remover_fixture.h"
+
+namespace {
+
+// True when every character of text has an exact form in the ANSI code page.
+bool ExactInCodePage(const std::wstring& text)
+{
+    BOOL usedDefault = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0, nullptr,
+                        &usedDefault);
+    return !usedDefault;
+}
+
+struct NameCase {
+    const wchar_t* folder;
+    // What the ANSI code page's best fit makes of it, where that is another name.
+    const wchar_t* lookAlike;
+};
+
+const NameCase NameCases[] = {
+    {L"\u042E\u0440\u0438\u0439", nullptr},                  // Юрий
+    {L"\u0395\u03BB\u03AD\u03BD\u03B7", nullptr},            // Ελένη
+    {L"\uBBFC\uC900", nullptr},                              // 민준
+    {L"\u4E88\u5B9A\u8868", nullptr},                        // 予定表, second bytes 0x5C in 932
+    {L"\U0001F642 App", nullptr},                            // an emoji
+    {L"Caf\u00E9", nullptr},                                 // Café
+    {L"\u0141ukasz", L"Lukasz"},                             // Łukasz
+    {L"\uFF34ool", L"Tool"},                                 // a full-width T
+    {L"Apps\uFF3CTool", L"Apps\\Tool"},                      // a full-width backslash
+    {L"Yen\u00A5Tool", L"Yen\\Tool"},                        // ¥, 0x5C in 932
+};
+
+class Names : public Remover {
+protected:
+    void MakeCase(const NameCase& c)
+    {
+        MakeFolder(std::wstring(c.folder));
+        MakeFile(std::wstring(c.folder) + L"\\uninstall.exe");
+        if (c.lookAlike != nullptr) {
+            MakeFolder(std::wstring(c.lookAlike));
+            MakeFile(std::wstring(c.lookAlike) + L"\\uninstall.exe");
+        }
+    }
+
+    DWORD RunOn(const NameCase& c, const wchar_t* image)
+    {
+        const std::wstring target = PathOf(std::wstring(c.folder) + L"\\uninstall.exe");
+        return WaitForExit(Start(L"remover.exe " + target, nullptr, NO_SHOW_FLAG, image));
+    }
+
+    void ExpectLookAlikeKept(const NameCase& c)
+    {
+        if (c.lookAlike != nullptr)
+            EXPECT_TRUE(Exists(std::wstring(c.lookAlike) + L"\\uninstall.exe"));
+    }
+};
+
+TEST_F(Names, RemovesEveryNameWithItsFolderAndNeverALookAlike)
+{
+    for (const NameCase& c : NameCases) {
+        SCOPED_TRACE(static_cast<int>(&c - NameCases));
+        MakeCase(c);
+        EXPECT_EQ(0u, RunOn(c, REMOVER_IMAGE));
+        EXPECT_FALSE(Exists(std::wstring(c.folder)));
+        ExpectLookAlikeKept(c);
+    }
+}
+
+// Without UTF-8, a name that the code page holds exactly is still removed;
+// any other ends the program at once, with nothing deleted.
+TEST_F(Names, InTheAnsiCodePageTakesOnlyExactNames)
+{
+    for (const NameCase& c : NameCases) {
+        const bool exact = ExactInCodePage(c.folder);
+        SCOPED_TRACE(std::to_string(&c - NameCases) + (exact ? ", exact" : ", not exact") +
+                     " in code page " + std::to_string(GetACP()));
+        MakeCase(c);
+        EXPECT_EQ(0u, RunOn(c, ANSI_REMOVER_IMAGE));
+        EXPECT_EQ(!exact, Exists(std::wstring(c.folder) + L"\\uninstall.exe"));
+        ExpectLookAlikeKept(c);
+    }
+}
+
+// The case table means what it says in this code page.
+TEST(NameCases, CafeIsExactIn1252AndTheLookAlikesAreNot)
+{
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "code page " << GetACP();
+    EXPECT_TRUE(ExactInCodePage(L"Caf\u00E9"));
+    EXPECT_FALSE(ExactInCodePage(L"\u0141ukasz"));
+    EXPECT_FALSE(ExactInCodePage(L"\uFF34ool"));
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include "remover_fixture.h"
+
+#include <gtest/gtest.h>
+
+const wchar_t* const REMOVER_IMAGE = L"remover.exe";
+const wchar_t* const ANSI_REMOVER_IMAGE = L"remover_ansi.exe";
+
+namespace {
+
+std::vector<std::string> WindowsMade;
+
+void CALLBACK RecordWindowMade(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DWORD, DWORD)
+{
+    if (object != OBJID_WINDOW)
+        return;
+    char className[256] = "";
+    GetClassNameA(window, className, sizeof className);
+    WindowsMade.push_back(className);
+}
+
+std::wstring ApplicationPath(const std::wstring& application)
+{
+    return application.find(L'\\') != std::wstring::npos ? application
+                                                         : Widen(ProgramFolder()) + application;
+}
+
+} // namespace
+
+HeldFile::HeldFile(const std::string& path, DWORD sharing)
+    : handle_(HoldNewFile(path, sharing))
+{
+}
+
+void HeldFile::Release()
+{
+    if (IsHeld())
+        CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+}
+
+void Remover::TearDown()
+{
+    for (const PROCESS_INFORMATION& process : started_) {
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, HANG_MS);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    ScratchFolder::TearDown();
+}
+
+PROCESS_INFORMATION Remover::Start(const std::wstring& commandLine, const wchar_t* workingFolder,
+                                   DWORD showFlag, const std::wstring& application)
+{
+    PROCESS_INFORMATION process = {};
+    EXPECT_TRUE(StartProcess(ApplicationPath(application), commandLine, process, workingFolder, showFlag))
+        << "error " << GetLastError();
+    started_.push_back(process);
+    return process;
+}
+
+PROCESS_INFORMATION Remover::Start(const std::string& commandLine, const char* workingFolder,
+                                   DWORD showFlag)
+{
+    const std::wstring folder = workingFolder != nullptr ? Widen(workingFolder) : L"";
+    return Start(Widen(commandLine), workingFolder != nullptr ? folder.c_str() : nullptr, showFlag);
+}
+
+PROCESS_INFORMATION Remover::StartOn(const std::string& target, const char* workingFolder)
+{
+    return Start("remover.exe " + target, workingFolder);
+}
+
+std::vector<std::string> Remover::WatchWindowsMade(const std::wstring& commandLine, DWORD watchMs,
+                                                   const std::wstring& application)
+{
+    PROCESS_INFORMATION process = {};
+    EXPECT_TRUE(StartProcess(ApplicationPath(application), commandLine, process, nullptr,
+                             NO_SHOW_FLAG, CREATE_SUSPENDED));
+    started_.push_back(process);
+    WindowsMade.clear();
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr,
+                                         RecordWindowMade, process.dwProcessId, 0,
+                                         WINEVENT_OUTOFCONTEXT);
+    EXPECT_NE(nullptr, hook);
+    ResumeThread(process.hThread);
+    const DWORD start = GetTickCount();
+    bool exited = false;
+    // Events come as messages; after the exit, one more round for those still queued.
+    for (int roundsAfterExit = 0; roundsAfterExit < 3 && GetTickCount() - start < watchMs;) {
+        exited |= MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 20, QS_ALLINPUT) ==
+                  WAIT_OBJECT_0;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        roundsAfterExit += exited;
+    }
+    UnhookWinEvent(hook);
+    return WindowsMade;
+}
+
+std::vector<std::string> Remover::WatchWindowsMade(const std::string& commandLine, DWORD watchMs)
+{
+    return WatchWindowsMade(Widen(commandLine), watchMs);
+}
+
+DWORD Remover::WaitForExit(const PROCESS_INFORMATION& process, DWORD milliseconds)
+{
+    DWORD status = STILL_ACTIVE;
+    WaitForSingleObject(process.hProcess, milliseconds);
+    GetExitCodeProcess(process.hProcess, &status);
+    return status;
+}
+
+void Remover::CloseFromOutside(const PROCESS_INFORMATION& process)
+{
+    HWND window = RemoverWindowOf(process.dwProcessId);
+    ASSERT_NE(nullptr, window);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, WaitForExit(process));
+}
+
+std::string Remover::MakeTool(const std::string& folder)
+{
+    MakeFolder(folder);
+    MakeFile(folder + "\\tool.exe");
+    return PathOf(folder + "\\tool.exe");
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// What every end-to-end test of remover.exe does: start it with an exact
+// command line, watch the windows it makes, wait for its end or close it
+// from outside, and leave no process behind. Time bounds are generous; they
+// only catch a hang.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "scratch_folder.h"
+
+constexpr DWORD HANG_MS = 10000;
+
+// The shipped image, and the same program without the manifest's UTF-8
+// code page, as Windows before 10 1903 runs it.
+extern const wchar_t* const REMOVER_IMAGE;
+extern const wchar_t* const ANSI_REMOVER_IMAGE;
+
+// A file held open without delete sharing, as a running program holds its exe.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& path, DWORD sharing = FILE_SHARE_READ);
+    ~HeldFile() { Release(); }
+    bool IsHeld() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Release();
+
+private:
+    HANDLE handle_;
+};
+
+class Remover : public ScratchFolder {
+protected:
+    void TearDown() override;
+
+    // Starts application (an image beside this program, or a full path)
+    // with exactly this command line.
+    PROCESS_INFORMATION Start(const std::wstring& commandLine, const wchar_t* workingFolder = nullptr,
+                              DWORD showFlag = NO_SHOW_FLAG,
+                              const std::wstring& application = REMOVER_IMAGE);
+    PROCESS_INFORMATION Start(const std::string& commandLine, const char* workingFolder = nullptr,
+                              DWORD showFlag = NO_SHOW_FLAG);
+    PROCESS_INFORMATION StartOn(const std::string& target, const char* workingFolder = nullptr);
+
+    // The class of every window that the process makes within watchMs or
+    // until it exits, seen through a WinEvent hook set before it starts to run.
+    std::vector<std::string> WatchWindowsMade(const std::wstring& commandLine, DWORD watchMs,
+                                              const std::wstring& application = REMOVER_IMAGE);
+    std::vector<std::string> WatchWindowsMade(const std::string& commandLine, DWORD watchMs);
+
+    // The exit status, or STILL_ACTIVE when the process did not end in time.
+    static DWORD WaitForExit(const PROCESS_INFORMATION& process, DWORD milliseconds = HANG_MS);
+
+    // Sends WM_CLOSE as another program would and expects an orderly exit.
+    static void CloseFromOutside(const PROCESS_INFORMATION& process);
+
+    // folder\tool.exe, a deletable file in a folder of its own.
+    std::string MakeTool(const std::string& folder = "Tool");
+
+    std::vector<PROCESS_INFORMATION> started_;
+};

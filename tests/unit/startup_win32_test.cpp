@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform.h"
+#include "scratch_folder.h"
+#include "startup.h"
+#include "target_path.h"
+
+namespace {
+
+// The suite runs in code pages 1252 and 932: each case says where its tail
+// has an exact form.
+TEST(TailIsExactInCodePage, RefusesWhatOnlyBestFitWouldConvert)
+{
+    const struct {
+        const wchar_t* commandLine;
+        bool exactIn1252;
+        bool exactIn932;
+    } cases[] = {
+        {L"remover.exe C:\\Apps\\Tool\\uninstall.exe", true, true},
+        {L"\"C:\\Program Files\\remover.exe\" C:\\Caf\u00E9\\uninstall.exe", true, false},
+        {L"remover.exe C:\\Users\\\u0141ukasz\\uninstall.exe", false, false},
+        {L"remover.exe C:\\Apps\uFF3CTool\\uninstall.exe", false, true},
+        {L"remover.exe C:\\Yen\u00A5\\uninstall.exe", true, false},
+        {L"remover.exe C:\\\u4E88\u5B9A\u8868\\uninstall.exe", false, true},
+        {L"remover.exe C:\\\uBBFC\uC900\\uninstall.exe", false, false},
+        // Only the tail counts: the program's own name may be anything.
+        {L"\"C:\\\u0141\\remover.exe\" C:\\Apps\\uninstall.exe", true, true},
+    };
+    const UINT codePage = GetACP();
+    if (codePage != 1252 && codePage != 932)
+        GTEST_SKIP() << "code page " << codePage;
+    for (const auto& c : cases) {
+        std::wstring line = c.commandLine;
+        EXPECT_EQ(codePage == 1252 ? c.exactIn1252 : c.exactIn932, TailIsExactInCodePage(line.data()))
+            << "case " << (&c - cases);
+    }
+}
+
+TEST(TailIsExactInCodePage, RefusesATailWhoseExactFormIsTooLong)
+{
+    std::wstring line = L"remover.exe C:\\" + std::wstring(252, L'x');
+    EXPECT_TRUE(TailIsExactInCodePage(line.data()));
+    line += L'x';
+    EXPECT_FALSE(TailIsExactInCodePage(line.data()));
+}
+
+// AnchorTarget changes the current directory: each case starts in its own
+// folder and the test goes back to where it was.
+class AnchorTargetTest : public ScratchFolder {
+protected:
+    void SetUp() override
+    {
+        ScratchFolder::SetUp();
+        startFolder_ = std::filesystem::current_path();
+        char system[MAX_PATH];
+        GetSystemDirectoryA(system, MAX_PATH);
+        systemFolder_ = system;
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(startFolder_);
+        ScratchFolder::TearDown();
+    }
+    std::string CurrentFolder() const
+    {
+        char current[MAX_PATH];
+        GetCurrentDirectoryA(MAX_PATH, current);
+        return current;
+    }
+
+    std::filesystem::path startFolder_;
+    std::string systemFolder_;
+};
+
+TEST_F(AnchorTargetTest, MakesARelativeTargetAbsoluteAndLeavesTheStartFolder)
+{
+    MakeFolder("App");
+    const std::string app = PathOf("App");
+    const std::string full = app + "\\uninstall.exe";
+    const std::string cases[] = {
+        ".\\uninstall.exe",
+        "..\\App\\uninstall.exe",
+        full.substr(2),                // rooted, without drive
+        full.substr(0, 2) + "uninstall.exe", // drive, without root
+        full,
+    };
+    for (const std::string& target : cases) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(SetCurrentDirectoryA(app.c_str()));
+        StoreTarget(target.c_str());
+        AnchorTarget();
+        EXPECT_STREQ(full.c_str(), TargetPath);
+        EXPECT_EQ(systemFolder_, CurrentFolder());
+    }
+}
+
+TEST_F(AnchorTargetTest, KeepsTheStartFolderForABareOrOverlongTarget)
+{
+    MakeFolder("App");
+    const std::string app = PathOf("App");
+    const std::string overlong = ".\\" + std::string(252, 'x');
+    const std::string cases[] = {"uninstall.exe", overlong};
+    for (const std::string& target : cases) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(SetCurrentDirectoryA(app.c_str()));
+        StoreTarget(target.c_str());
+        AnchorTarget();
+        EXPECT_STREQ(target.c_str(), TargetPath);
+        EXPECT_EQ(app, CurrentFolder());
+    }
+}
+
+} // namespace
