@@ -1,5 +1,6 @@
 # Builds the release package into a scratch folder and checks that it holds
-# exactly the exe that was built, the README and the licence.
+# exactly the exe that was built, the NSIS header, the README and the
+# licence, and that the header finds the exe beside it.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -P check_package.cmake
 set(scratch ${BUILD_DIR}/package-check)
 file(REMOVE_RECURSE ${scratch})
@@ -17,14 +18,14 @@ file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${scratch}/contents)
 file(GLOB_RECURSE contents RELATIVE ${scratch}/contents ${scratch}/contents/*)
 list(SORT contents)
 set(expected remover-${VERSION}-win32/LICENSE remover-${VERSION}-win32/README.md
-    remover-${VERSION}-win32/remover.exe)
+    remover-${VERSION}-win32/remover.exe remover-${VERSION}-win32/remover.nsh)
 if(NOT contents STREQUAL expected)
     message(FATAL_ERROR "package holds: ${contents}")
 endif()
 
 set(packaged ${scratch}/contents/remover-${VERSION}-win32)
-foreach(pair "remover.exe;${BUILD_DIR}/remover.exe" "README.md;${SOURCE_DIR}/README.md"
-             "LICENSE;${SOURCE_DIR}/LICENSE")
+foreach(pair "remover.exe;${BUILD_DIR}/remover.exe" "remover.nsh;${SOURCE_DIR}/nsis/remover.nsh"
+             "README.md;${SOURCE_DIR}/README.md" "LICENSE;${SOURCE_DIR}/LICENSE")
     list(GET pair 0 name)
     list(GET pair 1 original)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${packaged}/${name} ${original}
@@ -33,4 +34,22 @@ foreach(pair "remover.exe;${BUILD_DIR}/remover.exe" "README.md;${SOURCE_DIR}/REA
         message(FATAL_ERROR "packaged ${name} differs from ${original}")
     endif()
 endforeach()
-message(STATUS "${zip}: ${contents}")
+# An installer script that includes the packaged header, with no REMOVER_EXE
+# of its own, compiles: the header takes the remover.exe beside it.
+file(WRITE ${scratch}/uses-header.nsi [[
+!include "remover.nsh"
+OutFile "uses-header.exe"
+RequestExecutionLevel user
+Section
+    WriteUninstaller "$EXEDIR\uninstall.exe"
+SectionEnd
+Section "Uninstall"
+    ${RemoverDeleteAfterExit} "$EXEPATH"
+SectionEnd
+]])
+execute_process(COMMAND ${MAKENSIS} -V2 "-X!addincludedir ${packaged}" uses-header.nsi
+    WORKING_DIRECTORY ${scratch} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "an installer using the packaged remover.nsh does not compile: ${result}")
+endif()
+message(STATUS "${zip}: ${contents}; the packaged remover.nsh compiles with its own remover.exe")

@@ -1,8 +1,9 @@
 ; A small installer of the kind remover.exe is shipped with: it installs a
-; dummy application, remover.exe and an uninstaller. The uninstaller, run in
-; place (_?=), hands its own exe to remover.exe and exits; remover.exe then
-; deletes it and the install folder, which is empty by then.
-;   makensis -DREMOVER_EXE=... -DDUMMY_APP=... -DOUT_FILE=... example_app.nsi
+; dummy application and an uninstaller, and not remover.exe, which the
+; uninstaller carries through remover.nsh. The uninstaller hands its own
+; exe to remover.exe and exits, in either of NSIS's uninstall modes.
+;   makensis -X"!addincludedir <folder of remover.nsh>" -DREMOVER_EXE=...
+;            -DDUMMY_APP=... -DOUT_FILE=... example_app.nsi
 
 Unicode true
 Name "Example App"
@@ -12,19 +13,22 @@ InstallDir "$LOCALAPPDATA\Example App"
 SilentInstall silent
 SilentUnInstall silent
 
+!include "remover.nsh"
+
 Section "Install"
     SetOutPath "$INSTDIR"
     File "/oname=app.exe" "${DUMMY_APP}"
-    File "${REMOVER_EXE}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 SectionEnd
 
 Section "Uninstall"
-    ; The output folder is the install folder, so remover.exe starts there.
     SetOutPath "$INSTDIR"
     Delete "$INSTDIR\app.exe"
-    CopyFiles /SILENT "$INSTDIR\remover.exe" "$TEMP\remover.exe"
-    Delete "$INSTDIR\remover.exe"
-    ; The path goes unquoted, as the whole rest of the command line.
-    Exec '"$TEMP\remover.exe" $INSTDIR\uninstall.exe'
+    ; Fails when run in place: then it is the running exe, $EXEPATH.
+    Delete "$INSTDIR\uninstall.exe"
+    ; The output folder is the uninstaller's current directory, which would
+    ; keep the install folder.
+    SetOutPath "$TEMP"
+    RMDir "$INSTDIR"
+    ${RemoverDeleteAfterExit} "$EXEPATH"
 SectionEnd

@@ -1,6 +1,9 @@
-// A real NSIS installer and uninstaller as remover.exe's caller: the
-// uninstaller runs in place, starts remover.exe on itself from inside the
-// install folder and exits; soon after, the whole install folder is gone.
+// A real NSIS installer and uninstaller as remover.exe's caller, through
+// remover.nsh. The installer does not install remover.exe: the uninstaller
+// carries it, extracts it into its own temporary folder and hands its own
+// exe to it, in both of NSIS's uninstall modes. Soon after, the install
+// folder is gone, and in the usual mode so is NSIS's temporary copy of the
+// uninstaller. What stays is remover.exe's own copy.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 const DWORD HANG_MS = 30000;
 
 DWORD RunToEnd(const std::string& application, const std::string& commandLine)
@@ -25,47 +30,119 @@ DWORD RunToEnd(const std::string& application, const std::string& commandLine)
     return FinishProcess(process, HANG_MS);
 }
 
+// Every path below folder, relative to it.
 std::set<std::string> Listing(const std::string& folder)
 {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        names.insert(entry.path().string());
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(entry.path(), folder).string());
     return names;
+}
+
+// The processes started here get folder as their temporary folder.
+class TemporaryFolderOfChildren {
+public:
+    explicit TemporaryFolderOfChildren(const std::string& folder)
+    {
+        for (const char* name : {"TEMP", "TMP"}) {
+            char old[MAX_PATH] = "";
+            GetEnvironmentVariableA(name, old, MAX_PATH);
+            old_.push_back(old);
+            SetEnvironmentVariableA(name, folder.c_str());
+        }
+    }
+    ~TemporaryFolderOfChildren()
+    {
+        SetEnvironmentVariableA("TEMP", old_[0].c_str());
+        SetEnvironmentVariableA("TMP", old_[1].c_str());
+    }
+
+private:
+    std::vector<std::string> old_;
+};
+
+bool RemoverRuns()
+{
+    return FindWindowA("..:: Uninstall", nullptr) != nullptr;
+}
+
+// NSIS's temporary copy of the uninstaller, in the usual mode, and its folder.
+bool HoldsUninstallerCopy(const std::string& temp)
+{
+    for (const auto& entry : fs::directory_iterator(temp)) {
+        if (entry.path().filename().string().rfind("~nsu", 0) == 0)
+            return true;
+    }
+    return false;
 }
 
 using NsisUninstaller = ScratchFolder;
 
-TEST_F(NsisUninstaller, LeavesNoTraceOfTheInstallFolder)
+TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
 {
     const std::string setup = ProgramFolder() + "example-app-setup.exe";
-    ASSERT_TRUE(std::filesystem::exists(setup)) << setup;
-    MakeFile("neighbour.txt");
-    MakeFolder("Other App");
-    MakeFile("Other App\\data.txt");
+    ASSERT_TRUE(fs::exists(setup)) << setup;
+    const struct {
+        const char* mode;
+        const char* arguments;
+    } cases[] = {
+        // The uninstaller's own exe is the file still in use.
+        {"in place", " /S _?="},
+        // NSIS runs a copy from the temporary folder, and leaves it behind.
+        {"usual", " /S"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        MakeFile("neighbour.txt");
+        MakeFolder("Other App");
+        MakeFile("Other App\\data.txt");
+        MakeFolder("Temp");
+        const std::string temp = PathOf("Temp");
+        TemporaryFolderOfChildren children(temp);
 
-    const std::string installFolder = PathOf("Example App");
-    ASSERT_EQ(0u, RunToEnd(setup, "example-app-setup.exe /S /D=" + installFolder));
-    const char* const installed[] = {"app.exe", "remover.exe", "uninstall.exe"};
-    for (const char* name : installed)
-        ASSERT_TRUE(Exists("Example App\\" + std::string(name))) << name;
+        const std::string installFolder = PathOf("Example App");
+        ASSERT_EQ(0u, RunToEnd(setup, "example-app-setup.exe /S /D=" + installFolder));
+        EXPECT_EQ((std::set<std::string>{"app.exe", "uninstall.exe"}), Listing(installFolder));
+        std::set<std::string> outside = Listing(PathOf(""));
+        for (auto it = outside.begin(); it != outside.end();)
+            it = it->rfind("Example App", 0) == 0 || it->rfind("Temp\\", 0) == 0 ? outside.erase(it)
+                                                                                 : std::next(it);
 
-    std::set<std::string> outside = Listing(PathOf(""));
-    for (auto it = outside.begin(); it != outside.end();)
-        it = it->rfind(installFolder, 0) == 0 ? outside.erase(it) : std::next(it);
+        const std::string uninstaller = installFolder + "\\uninstall.exe";
+        const std::string arguments = c.arguments;
+        ASSERT_EQ(0u, RunToEnd(uninstaller, "uninstall.exe" + arguments +
+                                                (arguments.back() == '=' ? installFolder : "")));
+        const double uninstallerEnded = NowMs();
+        const double folderGone = WaitUntilGone(installFolder, HANG_MS);
+        RecordProperty(std::string(c.mode) + "_uninstaller_end_to_folder_gone_ms",
+                       static_cast<int>(folderGone - uninstallerEnded));
+        while ((RemoverRuns() || HoldsUninstallerCopy(temp)) && NowMs() - uninstallerEnded < HANG_MS)
+            Sleep(10);
+        EXPECT_FALSE(RemoverRuns());
+        EXPECT_FALSE(HoldsUninstallerCopy(temp));
+        EXPECT_FALSE(Exists("Example App"));
 
-    // In place: the uninstaller's own exe is the file still in use.
-    const std::string uninstaller = installFolder + "\\uninstall.exe";
-    ASSERT_EQ(0u, RunToEnd(uninstaller, "uninstall.exe /S _?=" + installFolder));
-    const double uninstallerEnded = NowMs();
-    const double folderGone = WaitUntilGone(installFolder, HANG_MS);
-    RecordProperty("uninstaller_end_to_folder_gone_ms", static_cast<int>(folderGone - uninstallerEnded));
-
-    EXPECT_FALSE(Exists("Example App"));
-    EXPECT_EQ(outside, Listing(PathOf("")));
-    // remover.exe has ended too: its window is gone.
-    while (FindWindowA("..:: Uninstall", nullptr) != nullptr && NowMs() - uninstallerEnded < HANG_MS)
-        Sleep(10);
-    EXPECT_EQ(nullptr, FindWindowA("..:: Uninstall", nullptr));
+        // Nothing else changed; in the temporary folder only remover.exe's
+        // copy stays, in the uninstaller's own folder.
+        std::set<std::string> after = Listing(PathOf(""));
+        std::set<std::string> stays;
+        for (auto it = after.begin(); it != after.end();) {
+            if (it->rfind("Temp\\", 0) == 0) {
+                stays.insert(it->substr(5));
+                it = after.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        EXPECT_EQ(outside, after);
+        ASSERT_EQ(2u, stays.size()) << *stays.begin();
+        const std::string privateFolder = *stays.begin();
+        EXPECT_EQ(0u, privateFolder.rfind("ns", 0)) << privateFolder;
+        EXPECT_EQ(privateFolder + "\\remover.exe", *stays.rbegin());
+        RecordProperty(std::string(c.mode) + "_stays", privateFolder + "\\remover.exe");
+        std::error_code ignored;
+        fs::remove_all(temp, ignored);
+    }
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+; remover.nsh: hands a file that is still in use, usually the uninstaller's
+; own exe, to remover.exe, which deletes it the moment it is released and
+; then its folder, if that is empty by then.
+;
+;   !define REMOVER_EXE "path\to\remover.exe"  ; optional: by default the
+;                                              ; remover.exe beside this file
+;   !include "remover.nsh"
+;
+;   Section "Uninstall"
+;       ...
+;       ${RemoverDeleteAfterExit} "$EXEPATH"
+;   SectionEnd
+;
+; remover.exe is embedded in the uninstaller when it is compiled; the
+; installer never installs it. At run time it is extracted into the
+; uninstaller's own uniquely named temporary folder ($PLUGINSDIR), not under
+; a fixed name in the shared temporary folder, where another process could
+; have put a program of its own first. It is started on the path, unquoted,
+; and the macro returns at once. No register or variable of the caller's
+; changes. Use it once per uninstaller, last: the path must not be longer
+; than 255 bytes.
+;
+; It works in both of NSIS's uninstall modes: run in place
+; (uninstall.exe _?=<install folder>), where $EXEPATH is the installed
+; uninstall.exe, and the usual mode, where $EXEPATH is NSIS's temporary copy
+; of the uninstaller, which NSIS itself leaves behind. In the usual mode the
+; install folder is the uninstaller's own to remove (RMDir "$INSTDIR"), and
+; the output folder must not be in it then: SetOutPath makes it the
+; uninstaller's current directory, which keeps it.
+;
+; What stays: remover.exe's own copy in $PLUGINSDIR. NSIS cannot delete it
+; at exit, as it is running then, and asks for its removal at the next
+; reboot, which Windows grants only to an elevated uninstaller.
+
+!ifndef REMOVER_NSH_INCLUDED
+!define REMOVER_NSH_INCLUDED
+
+!ifndef REMOVER_EXE
+    !define REMOVER_EXE "${__FILEDIR__}\remover.exe"
+!endif
+
+!macro RemoverDeleteAfterExit PATH
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\remover.exe" "${REMOVER_EXE}"
+    ; remover.exe's own path quoted, the target unquoted: all of the rest
+    ; of the command line is the path.
+    Exec '"$PLUGINSDIR\remover.exe" ${PATH}'
+!macroend
+
+!define RemoverDeleteAfterExit "!insertmacro RemoverDeleteAfterExit"
+
+!endif

@@ -1,0 +1,142 @@
+// The C recipe of the README as a custom uninstaller runs it: installed
+// with remover.exe, it copies remover.exe into a new private folder, hands
+// its own exe to it and exits. The install folder then goes; the private
+// folder keeps remover.exe's copy, and, elevated, lets only administrators
+// and SYSTEM in.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const DWORD HANG_MS = 30000;
+
+bool IsElevated()
+{
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = sizeof elevation;
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    GetTokenInformation(token, TokenElevation, &elevation, size, &size);
+    CloseHandle(token);
+    return elevation.TokenIsElevated != 0;
+}
+
+// The folder's access list in SDDL, or "" when it cannot be read.
+std::wstring AccessListOf(const fs::path& folder)
+{
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder.wstring().c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &acl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return L"";
+    wchar_t* text = nullptr;
+    std::wstring sddl;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                             DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        sddl = text;
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return sddl;
+}
+
+// The SID of this process's user, as SDDL writes it.
+std::wstring OwnUserSid()
+{
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return L"";
+    BYTE buffer[256];
+    DWORD size = sizeof buffer;
+    std::wstring sid;
+    wchar_t* text = nullptr;
+    if (GetTokenInformation(token, TokenUser, buffer, size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
+        sid = text;
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return sid;
+}
+
+// Each trustee that an access list grants anything to: the last field of each ACE.
+std::vector<std::wstring> TrusteesOf(const std::wstring& sddl)
+{
+    std::vector<std::wstring> trustees;
+    for (size_t end = sddl.find(L')'); end != std::wstring::npos; end = sddl.find(L')', end + 1)) {
+        const size_t start = sddl.rfind(L';', end) + 1;
+        trustees.push_back(sddl.substr(start, end - start));
+    }
+    return trustees;
+}
+
+using CRecipe = ScratchFolder;
+
+TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
+{
+    MakeFolder("App");
+    const fs::path app = PathOf("App");
+    fs::copy_file(ProgramFolder() + "delete_after_exit.exe", app / "uninstall.exe");
+    fs::copy_file(ProgramFolder() + "remover.exe", app / "remover.exe");
+
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(StartProcess((app / "uninstall.exe").string(), "uninstall.exe", process));
+    const DWORD uninstallerId = process.dwProcessId;
+    ASSERT_EQ(0u, FinishProcess(process, HANG_MS));
+    EXPECT_GT(WaitUntilGone(app.string(), HANG_MS), 0) << "the install folder stays";
+
+    // Where the copy went: a folder named after the uninstaller's process.
+    wchar_t base[MAX_PATH];
+    const bool elevated = IsElevated();
+    if (elevated) {
+        GetSystemWindowsDirectoryW(base, MAX_PATH);
+        lstrcatW(base, L"\\Temp\\");
+    } else {
+        GetTempPathW(MAX_PATH, base);
+    }
+    RecordProperty("elevated", elevated ? "yes" : "no");
+    const std::wstring prefix = L"remover-" + std::to_wstring(uninstallerId) + L"-";
+    fs::path privateFolder;
+    for (const auto& entry : fs::directory_iterator(base)) {
+        if (entry.path().filename().wstring().rfind(prefix, 0) == 0)
+            privateFolder = entry.path();
+    }
+    ASSERT_FALSE(privateFolder.empty());
+    EXPECT_TRUE(fs::exists(privateFolder / "remover.exe"));
+    // Windows keeps the access list as given, D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA);
+    // Wine keeps only what Unix permissions can say, with the owner for
+    // Administrators. Either way nobody else, Everyone and Users included,
+    // is let in.
+    if (elevated) {
+        const std::wstring sddl = AccessListOf(privateFolder);
+        const std::vector<std::wstring> trustees = TrusteesOf(sddl);
+        EXPECT_FALSE(trustees.empty());
+        for (const std::wstring& trustee : trustees)
+            EXPECT_TRUE(trustee == L"SY" || trustee == L"BA" || trustee == OwnUserSid())
+                << std::string(trustee.begin(), trustee.end());
+    }
+
+    // remover.exe ends once its work is done; then its copy can go.
+    const double start = NowMs();
+    while (FindWindowA("..:: Uninstall", nullptr) != nullptr && NowMs() - start < HANG_MS)
+        Sleep(10);
+    std::error_code ignored;
+    fs::remove_all(privateFolder, ignored);
+}
+
+} // namespace
