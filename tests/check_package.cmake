@@ -1,6 +1,7 @@
-# Builds the release package into a scratch folder and checks that it holds
-# exactly the exe that was built, the NSIS header, the README and the
-# licence, and that the header finds the exe beside it.
+# Builds the release package into a scratch folder and checks that
+# SHA256SUMS vouches for the zip, that the zip holds exactly the exe that
+# was built, the NSIS header, the README and the licence, and that the
+# header finds the exe beside it.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -P check_package.cmake
 set(scratch ${BUILD_DIR}/package-check)
 file(REMOVE_RECURSE ${scratch})
@@ -13,6 +14,11 @@ endif()
 set(zip ${scratch}/remover-${VERSION}-win32.zip)
 if(NOT EXISTS ${zip})
     message(FATAL_ERROR "no ${zip}")
+endif()
+execute_process(COMMAND sha256sum -c SHA256SUMS WORKING_DIRECTORY ${scratch}
+    RESULT_VARIABLE result OUTPUT_VARIABLE checked ERROR_VARIABLE checked)
+if(NOT result EQUAL 0 OR NOT checked STREQUAL "remover-${VERSION}-win32.zip: OK\n")
+    message(FATAL_ERROR "SHA256SUMS does not vouch for the zip: ${checked}")
 endif()
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${scratch}/contents)
 file(GLOB_RECURSE contents RELATIVE ${scratch}/contents ${scratch}/contents/*)

@@ -2,7 +2,17 @@
 
 #include <gtest/gtest.h>
 
-const wchar_t* const REMOVER_IMAGE = L"remover.exe";
+// REMOVER_TEST_IMAGE names another build of the shipped image to test, a signed one say.
+static const wchar_t* ShippedImage()
+{
+    static wchar_t image[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"REMOVER_TEST_IMAGE", image, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        lstrcpyW(image, L"remover.exe");
+    return image;
+}
+
+const wchar_t* const REMOVER_IMAGE = ShippedImage();
 const wchar_t* const ANSI_REMOVER_IMAGE = L"remover_ansi.exe";
 
 namespace {

@@ -15,8 +15,9 @@
 
 constexpr DWORD HANG_MS = 10000;
 
-// The shipped image, and the same program without the manifest's UTF-8
-// code page, as Windows before 10 1903 runs it.
+// The shipped image (or the one that REMOVER_TEST_IMAGE names), and the same
+// program without the manifest's UTF-8 code page, as Windows before 10 1903
+// runs it.
 extern const wchar_t* const REMOVER_IMAGE;
 extern const wchar_t* const ANSI_REMOVER_IMAGE;
 
