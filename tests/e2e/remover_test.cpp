@@ -229,9 +229,9 @@ TEST_F(Remover, ResolvesARelativeTargetAgainstTheFolderItWasStartedIn)
 
 // The path is counted in bytes of the code page the program reads it in:
 // UTF-8 for the shipped image, the ANSI code page for the one without the
-// manifest's setting. 255 bytes fit; at 256 nothing is started. Windows
-// drops a trailing space, so a 256-byte tail that a cut would make fit
-// names the 255-byte file, which must stay.
+// manifest's setting. 255 bytes fit; at 256 nothing is started, even where
+// the last character straddles the limit: cut to fit, the path would name
+// the file of its first 255 bytes, or of its whole characters below them.
 TEST_F(Remover, TakesATargetOfUpTo255Bytes)
 {
     const struct {
@@ -258,18 +258,24 @@ TEST_F(Remover, TakesATargetOfUpTo255Bytes)
         const int fixed = bytes(folder + c.lastCharacter);
         if (inexact)
             continue; // Not a character of this code page.
-        const std::wstring target = folder + std::wstring(255 - fixed, L'x') + c.lastCharacter;
-        ASSERT_EQ(255, bytes(target));
+        const std::wstring longest = folder + std::wstring(255 - fixed, L'x') + c.lastCharacter;
+        const std::wstring cutShort = folder + std::wstring(256 - fixed, L'x');
+        const std::wstring tooLong = cutShort + c.lastCharacter;
+        ASSERT_EQ(255, bytes(longest));
+        ASSERT_EQ(256, bytes(tooLong));
         MakeFolder(std::wstring(L"Limit"));
-        MakeFile(target.substr(PathOf(std::wstring()).size() + 1));
+        const size_t root = PathOf(std::wstring()).size() + 1;
+        MakeFile(longest.substr(root));
+        MakeFile(cutShort.substr(root));
 
-        EXPECT_TRUE(WatchWindowsMade(L"remover.exe " + target + L" ", HANG_MS, c.image).empty());
+        EXPECT_TRUE(WatchWindowsMade(L"remover.exe " + tooLong, HANG_MS, c.image).empty());
         EXPECT_EQ(0u, WaitForExit(started_.back(), 0));
-        EXPECT_TRUE(Exists(std::wstring(L"Limit")));
-        EXPECT_TRUE(std::filesystem::exists(target));
+        EXPECT_TRUE(std::filesystem::exists(longest));
+        EXPECT_TRUE(std::filesystem::exists(cutShort));
 
-        EXPECT_EQ(0u, WaitForExit(Start(L"remover.exe " + target, nullptr, NO_SHOW_FLAG, c.image)));
-        EXPECT_FALSE(Exists(std::wstring(L"Limit")));
+        EXPECT_EQ(0u, WaitForExit(Start(L"remover.exe " + longest, nullptr, NO_SHOW_FLAG, c.image)));
+        EXPECT_FALSE(std::filesystem::exists(longest));
+        std::filesystem::remove_all(PathOf(std::wstring(L"Limit")));
     }
 }
 

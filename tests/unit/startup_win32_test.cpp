@@ -11,7 +11,7 @@
 namespace {
 
 // The suite runs in code pages 1252 and 932: each case says where its tail
-// has an exact form.
+// has an exact form. The ANSI tail passed is what that exact form would be.
 TEST(TailIsExactInCodePage, RefusesWhatOnlyBestFitWouldConvert)
 {
     const struct {
@@ -34,17 +34,35 @@ TEST(TailIsExactInCodePage, RefusesWhatOnlyBestFitWouldConvert)
         GTEST_SKIP() << "code page " << codePage;
     for (const auto& c : cases) {
         std::wstring line = c.commandLine;
-        EXPECT_EQ(codePage == 1252 ? c.exactIn1252 : c.exactIn932, TailIsExactInCodePage(line.data()))
+        char tail[512] = "";
+        WideCharToMultiByte(CP_ACP, 0, FindCommandTail(line.data()), -1, tail, sizeof tail, nullptr,
+                            nullptr);
+        EXPECT_EQ(codePage == 1252 ? c.exactIn1252 : c.exactIn932,
+                  TailIsExactInCodePage(line.data(), tail))
             << "case " << (&c - cases);
     }
 }
 
+// Best fit may make a space or a quote of a wide character, and so cut the
+// ANSI line at another place than the wide one.
+TEST(TailIsExactInCodePage, NeedsTheAnsiTailToBeTheSameBytes)
+{
+    std::wstring line = L"remover.exe C:\\Apps\\uninstall.exe";
+    EXPECT_TRUE(TailIsExactInCodePage(line.data(), "C:\\Apps\\uninstall.exe"));
+    EXPECT_FALSE(TailIsExactInCodePage(line.data(), "C:\\Apps\\uninstall.ex"));
+    EXPECT_FALSE(TailIsExactInCodePage(line.data(), "C:\\Apps\\uninstall.exe "));
+    // An ideographic space is no separator: the wide tail is empty.
+    line = L"remover.exe\u3000C:\\Apps\\uninstall.exe";
+    EXPECT_FALSE(TailIsExactInCodePage(line.data(), "C:\\Apps\\uninstall.exe"));
+}
+
 TEST(TailIsExactInCodePage, RefusesATailWhoseExactFormIsTooLong)
 {
-    std::wstring line = L"remover.exe C:\\" + std::wstring(252, L'x');
-    EXPECT_TRUE(TailIsExactInCodePage(line.data()));
+    const std::string path = "C:\\" + std::string(252, 'x');
+    std::wstring line = L"remover.exe " + std::wstring(path.begin(), path.end());
+    EXPECT_TRUE(TailIsExactInCodePage(line.data(), path.c_str()));
     line += L'x';
-    EXPECT_FALSE(TailIsExactInCodePage(line.data()));
+    EXPECT_FALSE(TailIsExactInCodePage(line.data(), (path + "x").c_str()));
 }
 
 // AnchorTarget changes the current directory: each case starts in its own

@@ -36,7 +36,7 @@ static LRESULT CALLBACK RemoverWndProc(HWND window, UINT message, WPARAM wParam,
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int)
 {
     // Every start runs its own wait: no search for an earlier instance.
-    if (!HasTarget(commandTail) || !TailIsExactInCodePage(GetCommandLineW()))
+    if (!HasTarget(commandTail) || !TailIsExactInCodePage(GetCommandLineW(), commandTail))
         return 0;
 
     WNDCLASSA windowClass = {};

@@ -21,7 +21,7 @@ void LoadDllsFromSystemFolderOnly()
             LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-bool TailIsExactInCodePage(wchar_t* wideCommandLine)
+bool TailIsExactInCodePage(wchar_t* wideCommandLine, const char* tail)
 {
     // UTF-8 is exact, and refuses the no-best-fit flag.
     if (GetACP() == CP_UTF8)
@@ -30,7 +30,14 @@ bool TailIsExactInCodePage(wchar_t* wideCommandLine)
     // A tail whose exact form does not fit TargetPath is no target either.
     int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, FindCommandTail(wideCommandLine), -1,
                                    ExactTail, TARGET_PATH_SIZE, nullptr, &usedDefault);
-    return size != 0 && !usedDefault;
+    if (size == 0 || usedDefault)
+        return false;
+    // A character that best fit turns into a space or a quote would cut the
+    // ANSI line elsewhere: its tail must be the very same bytes.
+    int i = 0;
+    while (ExactTail[i] != '\0' && ExactTail[i] == tail[i])
+        ++i;
+    return ExactTail[i] == tail[i];
 }
 
 void AnchorTarget()

@@ -16,11 +16,12 @@
 void LoadDllsFromSystemFolderOnly();
 
 // True when the tail of wideCommandLine, cut by the program's own rule,
-// converts to the ANSI code page exactly. Best fit would turn Łukasz into
-// Lukasz or a full-width backslash into a real one, and so name some other
-// file; a character with no fit at all becomes '?'. Always true when the
-// ANSI code page is UTF-8, which holds every name.
-bool TailIsExactInCodePage(wchar_t* wideCommandLine);
+// converts to the ANSI code page exactly, and into the bytes of tail, the
+// ANSI command line's. Best fit would turn Łukasz into Lukasz or a
+// full-width backslash into a real one, and so name some other file; a
+// character with no fit at all becomes '?'. Always true when the ANSI code
+// page is UTF-8, which holds every name.
+bool TailIsExactInCodePage(wchar_t* wideCommandLine, const char* tail);
 
 // A relative TargetPath with a folder part becomes absolute against the
 // start folder, if the full path fits; then, for an absolute target, the
