@@ -93,41 +93,35 @@ protected:
     std::string systemFolder_;
 };
 
+// A relative target with a folder part becomes absolute, and the program
+// leaves its start folder; a bare name, or one too long once absolute,
+// stays as it is, and so does the current directory.
 TEST_F(AnchorTargetTest, MakesARelativeTargetAbsoluteAndLeavesTheStartFolder)
 {
     MakeFolder("App");
     const std::string app = PathOf("App");
     const std::string full = app + "\\uninstall.exe";
-    const std::string cases[] = {
-        ".\\uninstall.exe",
-        "..\\App\\uninstall.exe",
-        full.substr(2),                // rooted, without drive
-        full.substr(0, 2) + "uninstall.exe", // drive, without root
-        full,
-    };
-    for (const std::string& target : cases) {
-        SCOPED_TRACE(target);
-        ASSERT_TRUE(SetCurrentDirectoryA(app.c_str()));
-        StoreTarget(target.c_str());
-        AnchorTarget();
-        EXPECT_STREQ(full.c_str(), TargetPath);
-        EXPECT_EQ(systemFolder_, CurrentFolder());
-    }
-}
-
-TEST_F(AnchorTargetTest, KeepsTheStartFolderForABareOrOverlongTarget)
-{
-    MakeFolder("App");
-    const std::string app = PathOf("App");
     const std::string overlong = ".\\" + std::string(252, 'x');
-    const std::string cases[] = {"uninstall.exe", overlong};
-    for (const std::string& target : cases) {
-        SCOPED_TRACE(target);
+    const struct {
+        std::string target;
+        std::string anchored;
+        std::string currentFolder;
+    } cases[] = {
+        {".\\uninstall.exe", full, systemFolder_},
+        {"..\\App\\uninstall.exe", full, systemFolder_},
+        {full.substr(2), full, systemFolder_},                    // rooted, without drive
+        {full.substr(0, 2) + "uninstall.exe", full, systemFolder_}, // drive, without root
+        {full, full, systemFolder_},
+        {"uninstall.exe", "uninstall.exe", app},
+        {overlong, overlong, app},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
         ASSERT_TRUE(SetCurrentDirectoryA(app.c_str()));
-        StoreTarget(target.c_str());
+        StoreTarget(c.target.c_str());
         AnchorTarget();
-        EXPECT_STREQ(target.c_str(), TargetPath);
-        EXPECT_EQ(app, CurrentFolder());
+        EXPECT_STREQ(c.anchored.c_str(), TargetPath);
+        EXPECT_EQ(c.currentFolder, CurrentFolder());
     }
 }
 
