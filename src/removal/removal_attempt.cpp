@@ -54,8 +54,11 @@ bool TryRemoveTarget()
 {
     if (!TargetDeleted) {
         // In use, absent or not a file: all alike, the next tick tries again.
+        // Only a refusal can be the read-only flag; a file in use is a
+        // sharing violation.
         if (!DeleteFileA(TargetPath)) {
-            ClearReadOnlyTarget();
+            if (GetLastError() == ERROR_ACCESS_DENIED)
+                ClearReadOnlyTarget();
             return false;
         }
         TargetDeleted = true;
