@@ -94,6 +94,17 @@ HWND WaitForRemoverWindow(DWORD processId, double timeoutMs)
     }
 }
 
+bool WaitUntilNoRemoverWindow(double timeoutMs)
+{
+    const double start = NowMs();
+    while (FindWindowA("..:: Uninstall", nullptr) != nullptr) {
+        if (NowMs() - start > timeoutMs)
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
 bool PathExists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;

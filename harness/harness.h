@@ -45,6 +45,10 @@ HWND RemoverWindowOf(DWORD processId);
 // Polls for that window about once a millisecond; null after timeoutMs.
 HWND WaitForRemoverWindow(DWORD processId, double timeoutMs);
 
+// Polls until no remover.exe of any process has its window any more, as
+// when the one an uninstaller started has ended; false after timeoutMs.
+bool WaitUntilNoRemoverWindow(double timeoutMs);
+
 bool PathExists(const std::string& path);
 
 // Polls path about once a millisecond until it is gone or timeoutMs passes;

@@ -3,6 +3,7 @@
 # zone, and checks that the exe, the zip and SHA256SUMS come out byte for
 # byte the same as this build's.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -P check_reproducible.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/release_build.cmake)
 set(scratch ${BUILD_DIR}/reproducible)
 file(REMOVE_RECURSE ${scratch})
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP -B ${scratch}/first
@@ -18,20 +19,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E make_directory ${second} RESULT_VARI
 if(no_tmpfs)
     set(second ${scratch}/second-build)
 endif()
-set(in_tokyo ${CMAKE_COMMAND} -E env TZ=Asia/Tokyo)
-execute_process(
-    COMMAND ${in_tokyo} ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${second} -G "Unix Makefiles"
-            -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/i686-w64-mingw32.cmake
-            -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF
-    RESULT_VARIABLE result OUTPUT_QUIET)
-if(result EQUAL 0)
-    execute_process(COMMAND ${in_tokyo} ${CMAKE_COMMAND} --build ${second} --target package
-        RESULT_VARIABLE result OUTPUT_QUIET)
-endif()
-if(NOT result EQUAL 0)
-    file(REMOVE_RECURSE ${second})
-    message(FATAL_ERROR "the second build failed: ${result}")
-endif()
+build_release(${second} ENVIRONMENT TZ=Asia/Tokyo)
 
 set(zip remover-${VERSION}-win32.zip)
 set(different "")

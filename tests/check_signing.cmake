@@ -5,6 +5,7 @@
 # exe, that the package and its checksums hold the signed exe, and leaves
 # the signed exe beside this build's as remover_signed.exe for the e2e run.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -DOSSLSIGNCODE=... -P check_signing.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/release_build.cmake)
 set(scratch ${BUILD_DIR}/signing)
 file(REMOVE_RECURSE ${scratch})
 file(MAKE_DIRECTORY ${scratch})
@@ -20,11 +21,8 @@ endfunction()
 run("making the certificate" openssl req -x509 -newkey rsa:2048 -nodes -days 2
     -subj "/CN=remover test signing" -addext extendedKeyUsage=codeSigning
     -keyout ${scratch}/key.pem -out ${scratch}/cert.pem)
-run("configuring the signed build" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${scratch}/build
-    -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/i686-w64-mingw32.cmake
-    -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF
-    -DREMOVER_SIGN_CERT=${scratch}/cert.pem -DREMOVER_SIGN_KEY=${scratch}/key.pem)
-run("the signed build" ${CMAKE_COMMAND} --build ${scratch}/build --target package)
+build_release(${scratch}/build
+    OPTIONS -DREMOVER_SIGN_CERT=${scratch}/cert.pem -DREMOVER_SIGN_KEY=${scratch}/key.pem)
 
 set(signed ${scratch}/build/remover.exe)
 run("osslsigncode verify" ${OSSLSIGNCODE} verify -CAfile ${scratch}/cert.pem -in ${signed})

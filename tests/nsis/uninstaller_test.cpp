@@ -61,11 +61,6 @@ private:
     std::vector<std::string> old_;
 };
 
-bool RemoverRuns()
-{
-    return FindWindowA("..:: Uninstall", nullptr) != nullptr;
-}
-
 // NSIS's temporary copy of the uninstaller, in the usual mode, and its folder.
 bool HoldsUninstallerCopy(const std::string& temp)
 {
@@ -116,10 +111,10 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
         const double folderGone = WaitUntilGone(installFolder, HANG_MS);
         RecordProperty(std::string(c.mode) + "_uninstaller_end_to_folder_gone_ms",
                        static_cast<int>(folderGone - uninstallerEnded));
-        while ((RemoverRuns() || HoldsUninstallerCopy(temp)) && NowMs() - uninstallerEnded < HANG_MS)
+        while (HoldsUninstallerCopy(temp) && NowMs() - uninstallerEnded < HANG_MS)
             Sleep(10);
-        EXPECT_FALSE(RemoverRuns());
         EXPECT_FALSE(HoldsUninstallerCopy(temp));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
         EXPECT_FALSE(Exists("Example App"));
 
         // Nothing else changed; in the temporary folder only remover.exe's

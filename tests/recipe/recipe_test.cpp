@@ -132,9 +132,7 @@ TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
     }
 
     // remover.exe ends once its work is done; then its copy can go.
-    const double start = NowMs();
-    while (FindWindowA("..:: Uninstall", nullptr) != nullptr && NowMs() - start < HANG_MS)
-        Sleep(10);
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     std::error_code ignored;
     fs::remove_all(privateFolder, ignored);
 }
