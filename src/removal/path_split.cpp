@@ -58,10 +58,3 @@ bool HasFolderPart(const char* path)
     }
     return false;
 }
-
-bool IsAbsolutePath(const char* path)
-{
-    if (HasDrive(path))
-        return IsSeparator(path[2]);
-    return IsSeparator(path[0]) && IsSeparator(path[1]);
-}

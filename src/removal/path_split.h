@@ -7,10 +7,6 @@
 // for a separator. Each buffer must hold as many bytes as path.
 void SplitPath(const char* path, char* drive, char* dir, char* name, char* ext);
 
-// True for a path that does not depend on the current directory: a drive,
-// a colon and a separator, or two separators (a UNC or device path).
-bool IsAbsolutePath(const char* path);
-
 // True when path names a folder besides the file: a drive or a separator,
 // the same parts that SplitPath returns as drive and directory.
 bool HasFolderPart(const char* path);

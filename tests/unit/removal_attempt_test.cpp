@@ -1,24 +1,50 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
-#include "removal_attempt.h"
 #include "platform.h"
+#include "removal_attempt.h"
 #include "scratch_folder.h"
 #include "target_path.h"
 
 namespace {
 
-const std::string Sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
+namespace fs = std::filesystem;
 
-using RemovalAttempt = ScratchFolder;
+const std::string Sep(1, static_cast<char>(fs::path::preferred_separator));
+
+class RemovalAttempt : public ScratchFolder {
+protected:
+    // Stores path as the target and records what it names, as the program does at start.
+    void Target(const std::string& path)
+    {
+        StoreTarget(path.c_str());
+        ASSERT_TRUE(IdentifyTarget()) << path;
+    }
+
+    // Tool/tool.exe, identified as the target.
+    std::string ToolTarget()
+    {
+        MakeFolder("Tool");
+        MakeFile("Tool" + Sep + "tool.exe");
+        const std::string target = PathOf("Tool" + Sep + "tool.exe");
+        Target(target);
+        return target;
+    }
+
+    void WriteFile(const std::string& path, const std::string& content)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    }
+};
 
 TEST_F(RemovalAttempt, DeletesTheFileAndTheFolderItLeavesEmpty)
 {
-    MakeFolder("Tool");
-    MakeFile("Tool" + Sep + "tool.exe");
-    StoreTarget(PathOf("Tool" + Sep + "tool.exe").c_str());
+    ToolTarget();
 
     EXPECT_TRUE(TryRemoveTarget());
     EXPECT_FALSE(Exists("Tool"));
@@ -37,12 +63,12 @@ TEST_F(RemovalAttempt, KeepsAFolderThatStillHoldsSomething)
             MakeFolder("Tool" + Sep + other);
         else
             MakeFile("Tool" + Sep + other);
-        StoreTarget(PathOf("Tool" + Sep + "tool.exe").c_str());
+        Target(PathOf("Tool" + Sep + "tool.exe"));
 
         EXPECT_TRUE(TryRemoveTarget());
         EXPECT_FALSE(Exists("Tool" + Sep + "tool.exe"));
         EXPECT_TRUE(Exists("Tool" + Sep + other));
-        std::filesystem::remove_all(PathOf("Tool"));
+        fs::remove_all(PathOf("Tool"));
     }
 }
 
@@ -50,64 +76,136 @@ TEST_F(RemovalAttempt, NeverRemovesTheParentFolder)
 {
     MakeFolder("Apps" + Sep + "Tool");
     MakeFile("Apps" + Sep + "Tool" + Sep + "tool.exe");
-    StoreTarget(PathOf("Apps" + Sep + "Tool" + Sep + "tool.exe").c_str());
+    Target(PathOf("Apps" + Sep + "Tool" + Sep + "tool.exe"));
 
     EXPECT_TRUE(TryRemoveTarget());
     EXPECT_FALSE(Exists("Apps" + Sep + "Tool"));
     EXPECT_TRUE(Exists("Apps"));
 }
 
-TEST_F(RemovalAttempt, FailsWithoutChangeOnAnAbsentFileOrAFolder)
+// Only a file is a target: a name that names nothing or a folder is
+// refused at start, and nothing is touched.
+TEST_F(RemovalAttempt, IdentifiesOnlyAFile)
 {
     MakeFolder("Tool");
     MakeFolder("Empty");
     const std::string targets[] = {
         PathOf("Tool" + Sep + "absent.exe"),
+        PathOf("Absent" + Sep + "tool.exe"),
         PathOf("Empty"),
         PathOf("Empty") + Sep,
+        "\"" + PathOf("Tool" + Sep + "absent.exe") + "\"",
+        "",
     };
     for (const std::string& target : targets) {
         SCOPED_TRACE(target);
         StoreTarget(target.c_str());
-        EXPECT_FALSE(TryRemoveTarget());
+        EXPECT_FALSE(IdentifyTarget());
         EXPECT_EQ(target, TargetPath);
         EXPECT_TRUE(Exists("Tool"));
         EXPECT_TRUE(Exists("Empty"));
     }
 }
 
-// A folder is never a target, and keeps its read-only flag, which Windows
-// sets on customized folders.
-TEST_F(RemovalAttempt, KeepsTheReadOnlyFlagOfAFolder)
+// A folder keeps its read-only flag, which Windows sets on customized folders.
+TEST_F(RemovalAttempt, RefusesAReadOnlyFolderAndKeepsItsFlag)
 {
-    MakeFolder("Folder");
+    MakeFolder("Folder" + Sep + "Inner");
     const std::string target = PathOf("Folder");
-    const DWORD readOnlyFolder = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
-    SetFileAttributesA(target.c_str(), readOnlyFolder);
-    if (GetFileAttributesA(target.c_str()) != readOnlyFolder)
+    fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const fs::perms readOnly = fs::status(target).permissions();
+    if ((readOnly & fs::perms::owner_write) != fs::perms::none)
         GTEST_SKIP() << "this file system keeps no read-only flag on folders";
     StoreTarget(target.c_str());
 
-    EXPECT_FALSE(TryRemoveTarget());
-    EXPECT_FALSE(TryRemoveTarget());
-    EXPECT_EQ(readOnlyFolder, GetFileAttributesA(target.c_str()));
-    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_FALSE(IdentifyTarget());
+    EXPECT_EQ(readOnly, fs::status(target).permissions());
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// The file recorded at start, and only that file: once its name has gone,
+// or names another file or new content, the wait is over, and neither the
+// name nor the folder is touched. Without any change, the control case,
+// the file and its folder go.
+TEST_F(RemovalAttempt, EndsWithoutTouchingANameThatNoLongerNamesTheTarget)
+{
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        bool targetGoes;
+    } cases[] = {
+        {"unchanged", [](const std::string&) {}, true},
+        // As an upgrade deletes the old uninstaller before writing the new one.
+        {"deleted by another process", [](const std::string& path) { fs::remove(path); }, false},
+        {"made anew", [this](const std::string& path) {
+             fs::remove(path);
+             WriteFile(path, "the new uninstaller");
+         }, false},
+        // In place: the same file index, another size.
+        {"written over in place", [this](const std::string& path) { WriteFile(path, "new"); }, false},
+        {"same size, written later", [](const std::string& path) {
+             fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(10));
+         }, false},
+        {"a folder in its place", [](const std::string& path) {
+             fs::remove(path);
+             fs::create_directory(path);
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = ToolTarget();
+        c.change(target);
+        const bool nameWasThere = fs::exists(target);
+
+        EXPECT_TRUE(TryRemoveTarget());
+        EXPECT_EQ(!c.targetGoes && nameWasThere, fs::exists(target));
+        EXPECT_EQ(!c.targetGoes, Exists("Tool"));
+        fs::remove_all(PathOf("Tool"));
+    }
+}
+
+// A read-only file refuses deletion: its flag goes, and the file with it, in one attempt.
+TEST_F(RemovalAttempt, DeletesAReadOnlyFileInOneAttempt)
+{
+    const std::string target = ToolTarget();
+    fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    // The flag changes no identity: the file is still the target.
+    EXPECT_TRUE(TryRemoveTarget());
+    EXPECT_FALSE(Exists("Tool"));
 }
 
 TEST_F(RemovalAttempt, TargetWithoutFolderPartRemovesNoFolder)
 {
-    const std::filesystem::path startFolder = std::filesystem::current_path();
+    const fs::path startFolder = fs::current_path();
     MakeFolder("Work");
     MakeFile("Work" + Sep + "tool.exe");
-    std::filesystem::current_path(PathOf("Work"));
+    fs::current_path(PathOf("Work"));
     StoreTarget("tool.exe");
+    const bool identified = IdentifyTarget();
 
     const bool removed = TryRemoveTarget();
-    std::filesystem::current_path(startFolder);
+    fs::current_path(startFolder);
+    EXPECT_TRUE(identified);
     EXPECT_TRUE(removed);
     EXPECT_STREQ("", TargetPath);
     EXPECT_FALSE(Exists("Work" + Sep + "tool.exe"));
     EXPECT_TRUE(Exists("Work"));
+}
+
+// The folder recorded at start, and only that one: a folder put in its
+// place, even an empty one, stays.
+TEST_F(RemovalAttempt, KeepsAFolderMadeAnewUnderTheFolderName)
+{
+    const std::string target = ToolTarget();
+    fs::rename(PathOf("Tool"), PathOf("Moved"));
+    MakeFolder("Tool");
+    fs::rename(PathOf("Moved" + Sep + "tool.exe"), target);
+
+    EXPECT_TRUE(TryRemoveTarget());
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(Exists("Tool"));
 }
 
 // 予定表 in code page 932: its last byte is 0x5C, which a byte-wise split
@@ -120,7 +218,7 @@ TEST_F(RemovalAttempt, RemovesTheFolderOfADoubleByteName)
     MakeFolder("Plans");
     MakeFile("Plans" + Sep + name);
     ASSERT_TRUE(Exists("Plans" + Sep + name));
-    StoreTarget(PathOf("Plans" + Sep + name).c_str());
+    Target(PathOf("Plans" + Sep + name));
 
     EXPECT_TRUE(TryRemoveTarget());
     EXPECT_EQ(PathOf("Plans") + Sep, TargetPath);

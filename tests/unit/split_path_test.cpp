@@ -99,26 +99,4 @@ TEST(HasFolderPart, WalksDoubleByteCharactersWhole)
     EXPECT_TRUE(HasFolderPart("\x97\x5C\\tool.exe"));
 }
 
-TEST(IsAbsolutePath, NeedsADriveAndSeparatorOrTwoSeparators)
-{
-    const struct {
-        const char* path;
-        bool absolute;
-    } cases[] = {
-        {"C:\\Apps\\tool.exe", true},
-        {"c:/Apps/tool.exe", true},
-        {"\\\\server\\share\\tool.exe", true},
-        {"//server/share/tool.exe", true},
-        {"\\\\?\\C:\\Apps\\tool.exe", true},
-        {"C:tool.exe", false},
-        {"\\Apps\\tool.exe", false},
-        {"Apps\\tool.exe", false},
-        {"..\\tool.exe", false},
-        {"tool.exe", false},
-        {"", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.absolute, IsAbsolutePath(c.path)) << c.path;
-}
-
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -15,7 +17,7 @@ namespace {
 TEST(TailIsExactInCodePage, RefusesWhatOnlyBestFitWouldConvert)
 {
     const struct {
-        const wchar_t* commandLine;
+        std::wstring commandLine;
         bool exactIn1252;
         bool exactIn932;
     } cases[] = {
@@ -26,6 +28,9 @@ TEST(TailIsExactInCodePage, RefusesWhatOnlyBestFitWouldConvert)
         {L"remover.exe C:\\Yen\u00A5\\uninstall.exe", true, false},
         {L"remover.exe C:\\\u4E88\u5B9A\u8868\\uninstall.exe", false, true},
         {L"remover.exe C:\\\uBBFC\uC900\\uninstall.exe", false, false},
+        // Unpaired surrogates have no form in any code page.
+        {L"remover.exe C:\\a" + std::wstring(1, wchar_t(0xD800)) + L".exe", false, false},
+        {L"remover.exe C:\\a" + std::wstring(1, wchar_t(0xDC00)) + L".exe", false, false},
         // Only the tail counts: the program's own name may be anything.
         {L"\"C:\\\u0141\\remover.exe\" C:\\Apps\\uninstall.exe", true, true},
     };
@@ -38,7 +43,7 @@ TEST(TailIsExactInCodePage, RefusesWhatOnlyBestFitWouldConvert)
         WideCharToMultiByte(CP_ACP, 0, FindCommandTail(line.data()), -1, tail, sizeof tail, nullptr,
                             nullptr);
         EXPECT_EQ(codePage == 1252 ? c.exactIn1252 : c.exactIn932,
-                  TailIsExactInCodePage(line.data(), tail))
+                  TailIsExactInCodePage(FindCommandTail(line.data()), tail))
             << "case " << (&c - cases);
     }
 }
@@ -48,21 +53,22 @@ TEST(TailIsExactInCodePage, RefusesWhatOnlyBestFitWouldConvert)
 TEST(TailIsExactInCodePage, NeedsTheAnsiTailToBeTheSameBytes)
 {
     std::wstring line = L"remover.exe C:\\Apps\\uninstall.exe";
-    EXPECT_TRUE(TailIsExactInCodePage(line.data(), "C:\\Apps\\uninstall.exe"));
-    EXPECT_FALSE(TailIsExactInCodePage(line.data(), "C:\\Apps\\uninstall.ex"));
-    EXPECT_FALSE(TailIsExactInCodePage(line.data(), "C:\\Apps\\uninstall.exe "));
+    const wchar_t* tail = FindCommandTail(line.data());
+    EXPECT_TRUE(TailIsExactInCodePage(tail, "C:\\Apps\\uninstall.exe"));
+    EXPECT_FALSE(TailIsExactInCodePage(tail, "C:\\Apps\\uninstall.ex"));
+    EXPECT_FALSE(TailIsExactInCodePage(tail, "C:\\Apps\\uninstall.exe "));
     // An ideographic space is no separator: the wide tail is empty.
     line = L"remover.exe\u3000C:\\Apps\\uninstall.exe";
-    EXPECT_FALSE(TailIsExactInCodePage(line.data(), "C:\\Apps\\uninstall.exe"));
+    EXPECT_FALSE(TailIsExactInCodePage(FindCommandTail(line.data()), "C:\\Apps\\uninstall.exe"));
 }
 
 TEST(TailIsExactInCodePage, RefusesATailWhoseExactFormIsTooLong)
 {
     const std::string path = "C:\\" + std::string(252, 'x');
-    std::wstring line = L"remover.exe " + std::wstring(path.begin(), path.end());
-    EXPECT_TRUE(TailIsExactInCodePage(line.data(), path.c_str()));
-    line += L'x';
-    EXPECT_FALSE(TailIsExactInCodePage(line.data(), (path + "x").c_str()));
+    std::wstring tail(path.begin(), path.end());
+    EXPECT_TRUE(TailIsExactInCodePage(tail.c_str(), path.c_str()));
+    tail += L'x';
+    EXPECT_FALSE(TailIsExactInCodePage(tail.c_str(), (path + "x").c_str()));
 }
 
 // AnchorTarget changes the current directory: each case starts in its own
@@ -93,15 +99,17 @@ protected:
     std::string systemFolder_;
 };
 
-// A relative target with a folder part becomes absolute, and the program
-// leaves its start folder; a bare name, or one too long once absolute,
-// stays as it is, and so does the current directory.
-TEST_F(AnchorTargetTest, MakesARelativeTargetAbsoluteAndLeavesTheStartFolder)
+// A target with a folder part becomes absolute and canonical, and the
+// program leaves its start folder; a bare name, or one too long once
+// absolute, stays as it is, and so does the current directory.
+TEST_F(AnchorTargetTest, MakesATargetAbsoluteAndLeavesTheStartFolder)
 {
     MakeFolder("App");
     const std::string app = PathOf("App");
     const std::string full = app + "\\uninstall.exe";
     const std::string overlong = ".\\" + std::string(252, 'x');
+    std::string slashed = full;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
     const struct {
         std::string target;
         std::string anchored;
@@ -112,6 +120,10 @@ TEST_F(AnchorTargetTest, MakesARelativeTargetAbsoluteAndLeavesTheStartFolder)
         {full.substr(2), full, systemFolder_},                    // rooted, without drive
         {full.substr(0, 2) + "uninstall.exe", full, systemFolder_}, // drive, without root
         {full, full, systemFolder_},
+        // The folder removed must be the folder of the file deleted.
+        {full + "\\.", full, systemFolder_},
+        {app + "\\x\\..\\uninstall.exe", full, systemFolder_},
+        {slashed, full, systemFolder_},
         {"uninstall.exe", "uninstall.exe", app},
         {overlong, overlong, app},
     };
@@ -119,9 +131,50 @@ TEST_F(AnchorTargetTest, MakesARelativeTargetAbsoluteAndLeavesTheStartFolder)
         SCOPED_TRACE(c.target);
         ASSERT_TRUE(SetCurrentDirectoryA(app.c_str()));
         StoreTarget(c.target.c_str());
-        AnchorTarget();
+        AnchorTarget(std::wstring(c.target.begin(), c.target.end()).c_str());
         EXPECT_STREQ(c.anchored.c_str(), TargetPath);
         EXPECT_EQ(c.currentFolder, CurrentFolder());
+    }
+}
+
+// A start folder whose name the code page holds only by best fit (Ł as L)
+// must never choose the file: the target stays relative, and the current
+// directory stays the start folder, through which the system finds the
+// right file.
+TEST_F(AnchorTargetTest, LeavesARelativeTargetInAStartFolderOutsideTheCodePage)
+{
+    const std::wstring folder = PathOf(std::wstring(L"\u0141F\\H"));
+    MakeFolder(std::wstring(L"\u0141F\\H"));
+    for (const char* target : {".\\uninstall.exe", "..\\G\\uninstall.exe"}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+        StoreTarget(target);
+        AnchorTarget(std::wstring(target, target + strlen(target)).c_str());
+        EXPECT_STREQ(target, TargetPath);
+        wchar_t current[MAX_PATH];
+        GetCurrentDirectoryW(MAX_PATH, current);
+        EXPECT_EQ(folder, current);
+    }
+}
+
+TEST(CarriesTimerProcedure, MarksOnlyATimerMessageWithAProcedure)
+{
+    const struct {
+        UINT message;
+        LPARAM lParam;
+        bool carries;
+    } cases[] = {
+        {WM_TIMER, 0, false},
+        {WM_TIMER, reinterpret_cast<LPARAM>(&ExitProcess), true},
+        {WM_TIMER, 1, true},
+        {WM_CLOSE, reinterpret_cast<LPARAM>(&ExitProcess), false},
+    };
+    for (const auto& c : cases) {
+        MSG message = {};
+        message.message = c.message;
+        message.wParam = 1124;
+        message.lParam = c.lParam;
+        EXPECT_EQ(c.carries, CarriesTimerProcedure(message)) << "case " << (&c - cases);
     }
 }
 

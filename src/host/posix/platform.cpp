@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <cstring>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,36 +48,130 @@ char* GetCommandLineA()
     return CommandLine;
 }
 
-BOOL DeleteFileA(const char* path)
+namespace {
+
+// An open name: the descriptor of the object and the name it was opened by,
+// which a deletion needs on Linux.
+struct OpenName {
+    int descriptor;
+    char path[4096];
+};
+
+OpenName OpenNames[16];
+
+OpenName* Entry(HANDLE handle)
 {
-    // unlink refuses folders, as DeleteFileA does.
-    return unlink(path) == 0;
+    return static_cast<OpenName*>(handle);
 }
 
-BOOL RemoveDirectoryA(const char* path)
+bool IsReadOnly(const struct stat& status)
 {
-    return rmdir(path) == 0;
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-DWORD GetFileAttributesA(const char* path)
+// 100-nanosecond units since 1601, as Windows counts file times.
+FILETIME FileTimeOf(const struct timespec& time)
+{
+    const unsigned long long units =
+        (static_cast<unsigned long long>(time.tv_sec) + 11644473600ull) * 10000000ull +
+        static_cast<unsigned long long>(time.tv_nsec) / 100;
+    return {static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
+}
+
+} // namespace
+
+HANDLE CreateFileA(const char* path, DWORD, DWORD, void*, DWORD, DWORD flags, HANDLE)
+{
+    OpenName* free = nullptr;
+    for (OpenName& entry : OpenNames) {
+        if (entry.descriptor == 0) {
+            free = &entry;
+            break;
+        }
+    }
+    if (free == nullptr || std::strlen(path) >= sizeof free->path) {
+        errno = EMFILE;
+        return INVALID_HANDLE_VALUE;
+    }
+    // O_PATH with O_NOFOLLOW opens a symbolic link itself.
+    int descriptor = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return INVALID_HANDLE_VALUE;
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 ||
+        (S_ISDIR(status.st_mode) && (flags & FILE_FLAG_BACKUP_SEMANTICS) == 0)) {
+        close(descriptor);
+        errno = EISDIR;
+        return INVALID_HANDLE_VALUE;
+    }
+    free->descriptor = descriptor;
+    std::strcpy(free->path, path);
+    return free;
+}
+
+BOOL CloseHandle(HANDLE handle)
+{
+    close(Entry(handle)->descriptor);
+    Entry(handle)->descriptor = 0;
+    return 1;
+}
+
+DWORD GetFileType(HANDLE handle)
 {
     struct stat status;
-    if (stat(path, &status) != 0)
-        return INVALID_FILE_ATTRIBUTES;
-    DWORD attributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
-    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        attributes |= FILE_ATTRIBUTE_READONLY;
-    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    if (fstat(Entry(handle)->descriptor, &status) == 0 && S_ISCHR(status.st_mode))
+        return FILE_TYPE_CHAR;
+    return FILE_TYPE_DISK;
 }
 
-BOOL SetFileAttributesA(const char* path, DWORD attributes)
+BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information)
 {
     struct stat status;
-    if (stat(path, &status) != 0)
+    if (fstat(Entry(handle)->descriptor, &status) != 0)
         return 0;
-    mode_t mode = status.st_mode & 07777;
-    mode = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
-    return chmod(path, mode) == 0;
+    *information = {};
+    information->dwFileAttributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY
+                                    : IsReadOnly(status)     ? FILE_ATTRIBUTE_READONLY
+                                                             : FILE_ATTRIBUTE_NORMAL;
+    information->ftLastWriteTime = FileTimeOf(status.st_mtim);
+    information->dwVolumeSerialNumber = static_cast<DWORD>(status.st_dev);
+    information->nFileSizeHigh = static_cast<DWORD>(static_cast<unsigned long long>(status.st_size) >> 32);
+    information->nFileSizeLow = static_cast<DWORD>(status.st_size);
+    information->nNumberOfLinks = static_cast<DWORD>(status.st_nlink);
+    information->nFileIndexHigh = static_cast<DWORD>(static_cast<unsigned long long>(status.st_ino) >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(status.st_ino);
+    return 1;
+}
+
+BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD)
+{
+    const OpenName& entry = *Entry(handle);
+    struct stat opened;
+    struct stat named;
+    if (fstat(entry.descriptor, &opened) != 0 || lstat(entry.path, &named) != 0)
+        return 0;
+    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+        // The object has lost that name: Linux cannot reach it any more.
+        errno = EACCES;
+        return 0;
+    }
+    if (kind == FileBasicInfo) {
+        const DWORD attributes = static_cast<FILE_BASIC_INFO*>(information)->FileAttributes;
+        const mode_t mode = named.st_mode & 07777;
+        return chmod(entry.path, (attributes & FILE_ATTRIBUTE_READONLY)
+                                     ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
+                                     : mode | S_IWUSR) == 0;
+    }
+    if (!static_cast<FILE_DISPOSITION_INFO*>(information)->DeleteFile)
+        return 1;
+    if (S_ISDIR(named.st_mode))
+        return rmdir(entry.path) == 0;
+    // Windows refuses to delete a read-only file.
+    if (IsReadOnly(named)) {
+        errno = EACCES;
+        return 0;
+    }
+    return unlink(entry.path) == 0;
 }
 
 DWORD GetLastError()
@@ -86,6 +181,8 @@ DWORD GetLastError()
         return ERROR_FILE_NOT_FOUND;
     case ENOTDIR:
         return ERROR_PATH_NOT_FOUND;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
     default:
         return ERROR_ACCESS_DENIED;
     }

@@ -2,41 +2,104 @@
 
 // The Windows operations that the removal logic calls, provided on Linux
 // so that the same logic runs natively under the unit tests. Each keeps
-// only what the program relies on: the ANSI command line, a file deletion,
-// a folder removal that needs an empty folder, a file's attributes with the
-// reason a lookup failed, and the lead-byte test.
+// only what the program relies on: the ANSI command line; a handle opened
+// on a name itself (a link, never what it points to) that tells what it
+// names, a file or folder's identity, and deletes that very object; the
+// reason a call failed; and the lead-byte test. Linux has no share modes,
+// so nothing here is ever held; a deletion takes the name at once.
 
 typedef int BOOL;
+typedef unsigned char BOOLEAN;
 typedef unsigned char BYTE;
 typedef unsigned int DWORD;
+typedef long long LONGLONG;
+typedef void* HANDLE;
 
+union LARGE_INTEGER {
+    LONGLONG QuadPart;
+};
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+
+struct FILE_BASIC_INFO {
+    LARGE_INTEGER CreationTime;
+    LARGE_INTEGER LastAccessTime;
+    LARGE_INTEGER LastWriteTime;
+    LARGE_INTEGER ChangeTime;
+    DWORD FileAttributes;
+};
+
+struct FILE_DISPOSITION_INFO {
+    BOOLEAN DeleteFile;
+};
+
+enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0, FileDispositionInfo = 4 };
+
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(-1);
+constexpr BOOLEAN TRUE = 1;
+constexpr DWORD DELETE = 0x00010000;
+constexpr DWORD FILE_WRITE_ATTRIBUTES = 0x100;
+constexpr DWORD FILE_SHARE_READ = 0x1;
+constexpr DWORD FILE_SHARE_WRITE = 0x2;
+constexpr DWORD FILE_SHARE_DELETE = 0x4;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
+constexpr DWORD FILE_TYPE_DISK = 1;
+constexpr DWORD FILE_TYPE_CHAR = 2;
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
-constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD ERROR_INVALID_FUNCTION = 1;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 
 // The process's command line, rebuilt from its arguments: the program's
 // name first, in double quotes when it holds a space.
 char* GetCommandLineA();
 
-// Non-zero once the file is deleted; zero for a folder or an absent path.
-BOOL DeleteFileA(const char* path);
+// Opens an existing name itself. A folder opens only with
+// FILE_FLAG_BACKUP_SEMANTICS, as on Windows; access and sharing are not
+// checked. INVALID_HANDLE_VALUE on failure.
+HANDLE CreateFileA(const char* path, DWORD access, DWORD sharing, void* security, DWORD creation,
+                   DWORD flags, HANDLE templateFile);
+BOOL CloseHandle(HANDLE handle);
 
-// Non-zero once the folder is removed; zero unless it was empty.
-BOOL RemoveDirectoryA(const char* path);
+// FILE_TYPE_CHAR for a character device, FILE_TYPE_DISK for the rest.
+DWORD GetFileType(HANDLE handle);
 
-// The read-only and folder attributes, read from the mode; a file that
-// nobody may write is read-only. INVALID_FILE_ATTRIBUTES on failure.
-DWORD GetFileAttributesA(const char* path);
+// The device and inode as volume and index, the modification time, the
+// size, and the folder and read-only attributes (read-only: nobody may write).
+BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information);
 
-// Read-only takes write permission away; without it, the owner gets it back.
-BOOL SetFileAttributesA(const char* path, DWORD attributes);
+// FileBasicInfo sets or clears the read-only attribute through the write
+// bits; FileDispositionInfo removes the open object, if its name still
+// names it: a file only when it is not read-only, a folder only when empty.
+BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* information,
+                                DWORD size);
 
 // Why the last call failed: ERROR_FILE_NOT_FOUND for an absent name,
-// ERROR_PATH_NOT_FOUND when a folder on the way is not one, else ERROR_ACCESS_DENIED.
+// ERROR_PATH_NOT_FOUND when a folder on the way is not one,
+// ERROR_DIR_NOT_EMPTY, else ERROR_ACCESS_DENIED.
 DWORD GetLastError();
 
 // Always zero: Linux paths are read as a single-byte code page.

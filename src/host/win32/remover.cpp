@@ -33,12 +33,11 @@ static LRESULT CALLBACK RemoverWndProc(HWND window, UINT message, WPARAM wParam,
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int)
+// The window exists only to own the timer and to be closed: hidden,
+// whatever the caller's show flag asks, and given the plain traits of a
+// top-level window of no size off the screen.
+static HWND MakeHiddenWindow(HINSTANCE instance)
 {
-    // Every start runs its own wait: no search for an earlier instance.
-    if (!HasTarget(commandTail) || !TailIsExactInCodePage(GetCommandLineW(), commandTail))
-        return 0;
-
     WNDCLASSA windowClass = {};
     windowClass.style = CS_BYTEALIGNWINDOW;
     windowClass.lpfnWndProc = RemoverWndProc;
@@ -46,31 +45,48 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int)
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     windowClass.lpszClassName = REMOVER_CLASS_NAME;
     if (!RegisterClassA(&windowClass))
-        return 0;
+        return nullptr;
 
     HWND window = CreateWindowExA(0, REMOVER_CLASS_NAME, REMOVER_CLASS_NAME, WS_OVERLAPPEDWINDOW,
                                   -100, -200, 0, 0, nullptr, nullptr, instance, nullptr);
-    if (!window)
-        return 0;
-    // Hidden whatever the caller's show flag asks.
-    ShowWindow(window, SW_HIDE);
-    UpdateWindow(window);
-
-    StoreTarget(commandTail);
-    AnchorTarget();
-    // Without the timer nothing would ever wake the wait.
-    if (!SetTimer(window, REMOVE_TIMER_ID, REMOVE_TIMER_MS, nullptr)) {
-        DestroyWindow(window);
-        return 0;
+    if (window) {
+        ShowWindow(window, SW_HIDE);
+        UpdateWindow(window);
     }
+    return window;
+}
 
+static void RunMessageLoop()
+{
     MSG message;
     BOOL result;
     while ((result = GetMessageA(&message, nullptr, 0, 0)) != 0) {
-        if (result == -1)
+        if (result == -1 || CarriesTimerProcedure(message))
             continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int)
+{
+    // Every start runs its own wait: no search for an earlier instance.
+    const wchar_t* wideTail = FindCommandTail(GetCommandLineW());
+    if (!HasTarget(commandTail) || !TailIsExactInCodePage(wideTail, commandTail))
+        return 0;
+    // The target is the file that its path names now, fixed before any
+    // window exists; a path that names no file ends the program here.
+    StoreTarget(commandTail);
+    AnchorTarget(wideTail);
+    if (!IdentifyTarget())
+        return 0;
+
+    HWND window = MakeHiddenWindow(instance);
+    if (!window)
+        return 0;
+    // Without the timer nothing would ever wake the wait: then the process
+    // ends at once, and its window with it.
+    if (SetTimer(window, REMOVE_TIMER_ID, REMOVE_TIMER_MS, nullptr))
+        RunMessageLoop();
     return 0;
 }

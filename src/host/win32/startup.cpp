@@ -3,11 +3,13 @@
 #include "path_split.h"
 #include "target_path.h"
 
-REMOVER_CODE_CONSTANT static const char KERNEL32_NAME[] = "kernel32.dll";
+// Without an extension the system adds ".dll".
+REMOVER_CODE_CONSTANT static const char KERNEL32_NAME[] = "kernel32";
 REMOVER_CODE_CONSTANT static const char SET_DEFAULT_DLL_DIRECTORIES_NAME[] = "SetDefaultDllDirectories";
 
-static char ExactTail[TARGET_PATH_SIZE];
-static char FullTargetPath[TARGET_PATH_SIZE];
+static char ExactPath[TARGET_PATH_SIZE];
+// No full path longer than this has an ANSI form that fits TargetPath.
+static wchar_t FullPath[TARGET_PATH_SIZE];
 static char SystemFolder[MAX_PATH];
 
 void LoadDllsFromSystemFolderOnly()
@@ -21,38 +23,49 @@ void LoadDllsFromSystemFolderOnly()
             LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-bool TailIsExactInCodePage(wchar_t* wideCommandLine, const char* tail)
+// wide in the ANSI code page into ExactPath, or false when a character has
+// no exact form there or the result does not fit TargetPath. UTF-8 refuses
+// the no-best-fit flag; its own flag refuses an unpaired surrogate.
+static bool ConvertExactly(const wchar_t* wide)
 {
-    // UTF-8 is exact, and refuses the no-best-fit flag.
-    if (GetACP() == CP_UTF8)
-        return true;
+    UINT codePage = GetACP();
+    bool utf8 = codePage == CP_UTF8;
     BOOL usedDefault = FALSE;
-    // A tail whose exact form does not fit TargetPath is no target either.
-    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, FindCommandTail(wideCommandLine), -1,
-                                   ExactTail, TARGET_PATH_SIZE, nullptr, &usedDefault);
-    if (size == 0 || usedDefault)
+    int size = WideCharToMultiByte(codePage, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, wide, -1,
+                                   ExactPath, TARGET_PATH_SIZE, nullptr, utf8 ? nullptr : &usedDefault);
+    return size != 0 && !usedDefault;
+}
+
+bool TailIsExactInCodePage(const wchar_t* wideTail, const char* tail)
+{
+    if (!ConvertExactly(wideTail))
         return false;
     // A character that best fit turns into a space or a quote would cut the
     // ANSI line elsewhere: its tail must be the very same bytes.
     int i = 0;
-    while (ExactTail[i] != '\0' && ExactTail[i] == tail[i])
+    while (ExactPath[i] != '\0' && ExactPath[i] == tail[i])
         ++i;
-    return ExactTail[i] == tail[i];
+    return ExactPath[i] == tail[i];
 }
 
-void AnchorTarget()
+void AnchorTarget(const wchar_t* wideTail)
 {
-    if (!IsAbsolutePath(TargetPath) && HasFolderPart(TargetPath)) {
-        DWORD length = GetFullPathNameA(TargetPath, TARGET_PATH_SIZE, FullTargetPath, nullptr);
-        // Too long to hold: the target stays relative, and so does the start folder.
-        if (length == 0 || length >= TARGET_PATH_SIZE)
-            return;
-        StoreTarget(FullTargetPath);
-    }
-    // A bare name is still the start folder's: the directory stays.
-    if (!IsAbsolutePath(TargetPath))
+    // A bare name stays the start folder's, and so does the directory.
+    if (!HasFolderPart(TargetPath))
         return;
+    // Too long, or not exact: the target stays as it is, and a relative one
+    // still names the start folder's file, which must stay the directory.
+    // The full form of an absolute target is never longer, and exact.
+    DWORD length = GetFullPathNameW(wideTail, TARGET_PATH_SIZE, FullPath, nullptr);
+    if (length == 0 || length >= TARGET_PATH_SIZE || !ConvertExactly(FullPath))
+        return;
+    StoreTarget(ExactPath);
     // Should the system folder be unknown, the empty path leaves the directory as it is.
     GetSystemDirectoryA(SystemFolder, MAX_PATH);
     SetCurrentDirectoryA(SystemFolder);
+}
+
+bool CarriesTimerProcedure(const MSG& message)
+{
+    return message.message == WM_TIMER && message.lParam != 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The steps that remover.exe takes at start, before it waits, each named in
-// WinMain or in the entry point. Kept apart so that each can be tested alone.
+// The checks and steps that remover.exe takes at start, before it waits,
+// and the one check of its message loop, each named in WinMain or in the
+// entry point. Kept apart so that each can be tested alone.
 
 #include "platform.h"
 
@@ -15,16 +16,26 @@
 // Windows without SetDefaultDllDirectories keeps its usual search.
 void LoadDllsFromSystemFolderOnly();
 
-// True when the tail of wideCommandLine, cut by the program's own rule,
-// converts to the ANSI code page exactly, and into the bytes of tail, the
-// ANSI command line's. Best fit would turn Łukasz into Lukasz or a
-// full-width backslash into a real one, and so name some other file; a
-// character with no fit at all becomes '?'. Always true when the ANSI code
-// page is UTF-8, which holds every name.
-bool TailIsExactInCodePage(wchar_t* wideCommandLine, const char* tail);
+// True when wideTail, the tail of the wide command line cut by the
+// program's own rule, converts to the ANSI code page exactly, and into the
+// bytes of tail, the ANSI command line's. Best fit would turn Łukasz into
+// Lukasz or a full-width backslash into a real one, and so name some other
+// file; a character with no fit at all becomes '?'. In UTF-8 every
+// character has its exact form but an unpaired surrogate, which the ANSI
+// line carries as U+FFFD, the name of another file.
+bool TailIsExactInCodePage(const wchar_t* wideTail, const char* tail);
 
-// A relative TargetPath with a folder part becomes absolute against the
-// start folder, if the full path fits; then, for an absolute target, the
-// current directory moves to the system folder, so that it does not keep
-// the target's folder, often the caller's own, from being removed.
-void AnchorTarget();
+// TargetPath, when it has a folder part, becomes the full path of wideTail,
+// its wide form: absolute against the start folder, with its . and ..
+// parts resolved, as long as that full path has an exact ANSI form that
+// fits. Taken from the wide form, since the ANSI call would convert the
+// start folder's name with best fit. The current directory then moves to
+// the system folder, so that it does not keep the target's folder, often
+// the caller's own, from being removed. Otherwise the target stays as it
+// is, and a relative one goes on naming the start folder's file.
+void AnchorTarget(const wchar_t* wideTail);
+
+// A WM_TIMER whose lParam is set: DispatchMessageA would call that value
+// as a timer procedure. The retry timer has none, so such a message comes
+// from another process and is never dispatched.
+bool CarriesTimerProcedure(const MSG& message);
