@@ -93,6 +93,68 @@ TEST_F(Names, InTheAnsiCodePageTakesOnlyExactNames)
     }
 }
 
+// A wide caller may pass an unpaired surrogate. The UTF-8 command line
+// carries U+FFFD in its place, the name of another file or folder, which
+// must stay; the program ends at once.
+TEST_F(Names, NeverTakesTheLookAlikeOfAnUnpairedSurrogate)
+{
+    const std::wstring replacement(1, wchar_t(0xFFFD));
+    for (wchar_t surrogate : {wchar_t(0xD800), wchar_t(0xDC00)}) {
+        const std::wstring lone(1, surrogate);
+        const struct {
+            std::wstring target;
+            std::wstring lookAlike;
+        } cases[] = {
+            {L"S\\a" + lone + L".exe", L"S\\a" + replacement + L".exe"},
+            {L"F" + lone + L"\\uninstall.exe", L"F" + replacement + L"\\uninstall.exe"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(surrogate) + ", case " + std::to_string(&c - cases));
+            const std::wstring folder = c.lookAlike.substr(0, c.lookAlike.find(L'\\'));
+            MakeFolder(folder);
+            MakeFile(c.lookAlike);
+            for (const wchar_t* image : {REMOVER_IMAGE, ANSI_REMOVER_IMAGE}) {
+                EXPECT_EQ(0u, WaitForExit(Start(L"remover.exe " + PathOf(c.target), nullptr, NO_SHOW_FLAG,
+                                                image)));
+                EXPECT_TRUE(Exists(c.lookAlike));
+            }
+        }
+    }
+}
+
+// Without UTF-8, a relative target started in a folder whose name the code
+// page holds only by best fit: the right file goes, never the look-alike
+// that the best-fit name of the start folder would give.
+TEST_F(Names, InTheAnsiCodePageResolvesARelativeTargetInTheRightFolder)
+{
+    const struct {
+        const wchar_t* startFolder;
+        const wchar_t* target;
+        const wchar_t* file;
+        const wchar_t* lookAlike;
+    } cases[] = {
+        {L"\u0141F", L".\\x.exe", L"\u0141F\\x.exe", L"LF\\x.exe"},
+        {L"\u0141F\\H", L"..\\G\\x.exe", L"\u0141F\\G\\x.exe", L"LF\\G\\x.exe"},
+        {L"\uFF34ool\\H", L"..\\G\\x.exe", L"\uFF34ool\\G\\x.exe", L"Tool\\G\\x.exe"},
+        // ¥ is 0x5C in code page 932.
+        {L"Yen\u00A5Tool", L".\\x.exe", L"Yen\u00A5Tool\\x.exe", L"Yen\\Tool\\x.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases) + " in code page " + std::to_string(GetACP()));
+        for (const wchar_t* path : {c.file, c.lookAlike}) {
+            const std::wstring name = path;
+            MakeFolder(name.substr(0, name.rfind(L'\\')));
+            MakeFile(name);
+        }
+        MakeFolder(std::wstring(c.startFolder));
+        const std::wstring startFolder = PathOf(std::wstring(c.startFolder));
+        EXPECT_EQ(0u, WaitForExit(Start(std::wstring(L"remover.exe ") + c.target, startFolder.c_str(),
+                                        NO_SHOW_FLAG, ANSI_REMOVER_IMAGE)));
+        EXPECT_FALSE(Exists(std::wstring(c.file)));
+        EXPECT_TRUE(Exists(std::wstring(c.lookAlike)));
+    }
+}
+
 // The case table means what it says in this code page.
 TEST(NameCases, CafeIsExactIn1252AndTheLookAlikesAreNot)
 {

@@ -19,7 +19,7 @@ namespace {
 TEST_F(Remover, EndsAtOnceWithoutAWindowWhenTheTailIsEmpty)
 {
     // The watch sees the window of a start that has a target.
-    const std::vector<std::string> made = WatchWindowsMade("remover.exe " + PathOf("absent.exe"), 2000);
+    const std::vector<std::string> made = WatchWindowsMade("remover.exe " + MakeTool(), 2000);
     ASSERT_NE(made.end(), std::find(made.begin(), made.end(), "..:: Uninstall"));
 
     const char* const commandLines[] = {
@@ -60,6 +60,8 @@ TEST_F(Remover, RemovesAHeldTargetOnceItIsReleased)
         DWORD attributes;
     } cases[] = {
         {"held as a running exe", FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL},
+        // Identified all the same: a handle that asks for no access opens it.
+        {"held exclusively", 0, FILE_ATTRIBUTE_NORMAL},
         // DeleteFileA refuses a read-only file until its flag goes.
         {"read-only", FILE_SHARE_READ, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
         // Deletion only marks the file: its name, and so the folder, stays
@@ -98,11 +100,40 @@ TEST_F(Remover, KeepsAFolderThatStillHoldsOtherFiles)
     EXPECT_TRUE(Exists("Tool\\settings.ini"));
 }
 
+// A path that names no file when the program starts gives it nothing to
+// wait for: it ends at once, and a file that takes the name later is no
+// business of its own.
+TEST_F(Remover, EndsAtOnceOnAPathThatNamesNoFile)
+{
+    const std::string tool = MakeTool();
+    MakeFolder("Folder");
+    const std::string commandLines[] = {
+        "remover.exe " + PathOf("Tool\\absent.exe"),
+        "remover.exe " + PathOf("Folder"),
+        "remover.exe " + PathOf("Folder") + "\\",
+        "remover.exe \"" + tool + "\"",
+        // The whole line is the path, opening quote and all.
+        "\"remover.exe " + tool,
+        "remover.exe " + PathOf("Tool\\*.exe"),
+        "remover.exe nul",
+        "remover.exe " + PathOf("Tool\\nul"),
+    };
+    for (const std::string& commandLine : commandLines) {
+        SCOPED_TRACE(commandLine);
+        const std::vector<std::string> none = WatchWindowsMade(commandLine, HANG_MS);
+        EXPECT_TRUE(none.empty()) << none.size() << " windows, the first of class " << none[0];
+        EXPECT_EQ(0u, WaitForExit(started_.back(), 0));
+        EXPECT_TRUE(Exists("Tool\\tool.exe"));
+        EXPECT_TRUE(Exists("Folder"));
+    }
+}
+
 TEST_F(Remover, WaitsHiddenUntilClosedAndThenLeavesTheTarget)
 {
-    MakeFolder("Tool");
-    MakeFolder("Folder");
-    MakeFile("Tool\\tool.exe");
+    MakeFolder("Held");
+    HeldFile held(PathOf("Held\\tool.exe"));
+    ASSERT_TRUE(held.IsHeld());
+    const std::string deletable = MakeTool();
     const struct {
         const char* what;
         std::string target;
@@ -110,11 +141,11 @@ TEST_F(Remover, WaitsHiddenUntilClosedAndThenLeavesTheTarget)
         DWORD closeAfterMs;
     } cases[] = {
         // Several ticks go by without effect, and the window never shows.
-        {"absent file", PathOf("Tool\\absent.exe"), NO_SHOW_FLAG, 1000},
-        {"folder, asked to show maximized", PathOf("Folder"), SW_SHOWMAXIMIZED, 1000},
-        {"quoted path, asked to show", "\"" + PathOf("Tool\\tool.exe") + "\"", SW_SHOWNORMAL, 1000},
+        {"held file", PathOf("Held\\tool.exe"), NO_SHOW_FLAG, 1000},
+        {"held file, asked to show maximized", PathOf("Held\\tool.exe"), SW_SHOWMAXIMIZED, 1000},
+        {"held file, asked to show", PathOf("Held\\tool.exe"), SW_SHOWNORMAL, 1000},
         // A close is no last attempt: the file stays.
-        {"deletable file, closed before the first tick", PathOf("Tool\\tool.exe"), NO_SHOW_FLAG, 0},
+        {"deletable file, closed before the first tick", deletable, NO_SHOW_FLAG, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,9 +156,116 @@ TEST_F(Remover, WaitsHiddenUntilClosedAndThenLeavesTheTarget)
         EXPECT_FALSE(IsWindowVisible(window));
         EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
         CloseFromOutside(process);
-        EXPECT_TRUE(Exists("Folder"));
+        EXPECT_TRUE(Exists("Held\\tool.exe"));
         EXPECT_TRUE(Exists("Tool\\tool.exe"));
     }
+}
+
+// The file that the path named at start, and only that file. Between two
+// ticks (here: while the program is suspended), the holder lets go and
+// another process, an upgrade say, acts on the name. Whatever then bears
+// the name stays, and so does the folder; the program ends.
+TEST_F(Remover, EndsWithoutTouchingAFileThatTookTheName)
+{
+    const std::string target = PathOf("Tool\\uninstall.exe");
+    auto writeNew = [&] {
+        HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        WriteFile(file, "the new uninstaller", 19, &written, nullptr);
+        CloseHandle(file);
+    };
+    const struct {
+        const char* what;
+        DWORD sharing;
+        bool deleteFirst;
+        bool makeAnew;
+    } cases[] = {
+        // NSIS's WriteUninstaller over the old uninstaller, right after it exited.
+        {"written over in place", FILE_SHARE_READ, false, true},
+        // The upgrade pattern: Delete, then WriteUninstaller.
+        {"deleted and made anew", FILE_SHARE_READ, true, true},
+        {"deleted", FILE_SHARE_READ, true, false},
+        // The deletion was accepted and pending; the name went with the holder.
+        {"deletion pending, then made anew", FILE_SHARE_READ | FILE_SHARE_DELETE, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFolder("Tool");
+        HeldFile held(target, c.sharing);
+        ASSERT_TRUE(held.IsHeld());
+        PROCESS_INFORMATION process = StartOn(target);
+        ASSERT_NE(nullptr, WaitForRemoverWindow(process.dwProcessId, HANG_MS));
+        // A few ticks: a holder with delete sharing lets the deletion be accepted.
+        Sleep(1000);
+        EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
+
+        ASSERT_NE(static_cast<DWORD>(-1), SuspendThread(process.hThread));
+        held.Release();
+        if (c.deleteFirst)
+            EXPECT_TRUE(DeleteFileA(target.c_str()));
+        if (c.makeAnew)
+            writeNew();
+        ResumeThread(process.hThread);
+
+        EXPECT_EQ(0u, WaitForExit(process));
+        EXPECT_EQ(c.makeAnew, Exists("Tool\\uninstall.exe"));
+        EXPECT_TRUE(Exists("Tool"));
+        std::filesystem::remove_all(PathOf("Tool"));
+    }
+}
+
+// DispatchMessageA calls a WM_TIMER's lParam as a timer procedure; any
+// process may post one. The program never dispatches such a message.
+TEST_F(Remover, NeverCallsATimerProcedurePostedFromOutside)
+{
+    MakeFolder("Tool");
+    HeldFile held(PathOf("Tool\\tool.exe"));
+    ASSERT_TRUE(held.IsHeld());
+    PROCESS_INFORMATION process = StartOn(PathOf("Tool\\tool.exe"));
+    HWND window = WaitForRemoverWindow(process.dwProcessId, HANG_MS);
+    ASSERT_NE(nullptr, window);
+    // kernel32 lies at the same address in every process of the session.
+    const LPARAM exitProcess =
+        reinterpret_cast<LPARAM>(GetProcAddress(GetModuleHandleA("kernel32"), "ExitProcess"));
+    ASSERT_NE(0, exitProcess);
+    EXPECT_TRUE(PostMessageA(window, WM_TIMER, 1124, exitProcess));
+    EXPECT_TRUE(PostMessageA(window, WM_TIMER, 1124, 1));
+    Sleep(750);
+    EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
+
+    held.Release();
+    EXPECT_EQ(0u, WaitForExit(process));
+    EXPECT_FALSE(Exists("Tool"));
+}
+
+// An uninstaller run in place is a running exe: its deletion is refused
+// until it exits, read-only or not, and a read-only flag cleared for a
+// second try comes back while it is refused. Here the running program is
+// another remover.exe, copied as Tool\uninstall.exe and waiting on a held file.
+TEST_F(Remover, WaitsForARunningExeAndKeepsItsReadOnlyFlagMeanwhile)
+{
+    MakeFolder("Tool");
+    MakeFolder("Held");
+    HeldFile held(PathOf("Held\\data.bin"));
+    ASSERT_TRUE(held.IsHeld());
+    const std::string uninstaller = PathOf("Tool\\uninstall.exe");
+    ASSERT_TRUE(CopyFileW((Widen(ProgramFolder()) + REMOVER_IMAGE).c_str(), Widen(uninstaller).c_str(), TRUE));
+    PROCESS_INFORMATION running = Start(Widen("uninstall.exe " + PathOf("Held\\data.bin")), nullptr,
+                                        NO_SHOW_FLAG, Widen(uninstaller));
+    ASSERT_NE(nullptr, WaitForRemoverWindow(running.dwProcessId, HANG_MS));
+    const DWORD readOnly = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
+    ASSERT_TRUE(SetFileAttributesA(uninstaller.c_str(), readOnly));
+
+    PROCESS_INFORMATION process = StartOn(uninstaller);
+    ASSERT_NE(nullptr, WaitForRemoverWindow(process.dwProcessId, HANG_MS));
+    Sleep(1000);
+    EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
+    EXPECT_EQ(readOnly, GetFileAttributesA(uninstaller.c_str()));
+
+    CloseFromOutside(running);
+    EXPECT_EQ(0u, WaitForExit(process));
+    EXPECT_FALSE(Exists("Tool"));
 }
 
 TEST_F(Remover, TakesTheWholeTailAsThePath)
