@@ -58,7 +58,8 @@ static BOOL MakePrivateFolder(wchar_t folder[MAX_PATH])
     return made;
 }
 
-/* Starts remover.exe on target and returns at once; FALSE if it could not. */
+/* Starts remover.exe on target and returns once it has taken note of the
+   file, within milliseconds; FALSE if it could not start it. */
 BOOL DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
 {
     wchar_t folder[MAX_PATH], copy[MAX_PATH], commandLine[MAX_PATH + 300];
@@ -83,6 +84,10 @@ BOOL DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
         RemoveDirectoryW(folder);
         return FALSE;
     }
+    /* remover.exe deletes the file that the path names when it starts, and
+       only that file: it is idle once it has identified it, and only then
+       may the caller let go of the file. */
+    WaitForInputIdle(process.hProcess, 10000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return TRUE;

@@ -2,8 +2,12 @@
 ; dummy application and an uninstaller, and not remover.exe, which the
 ; uninstaller carries through remover.nsh. The uninstaller hands its own
 ; exe to remover.exe and exits, in either of NSIS's uninstall modes.
+; With UPGRADE it is the next version, which first runs the installed
+; uninstaller in place, as NSIS's documentation shows for upgrades, and
+; with DELETE_OLD_UNINSTALLER then deletes it before writing its own.
 ;   makensis -X"!addincludedir <folder of remover.nsh>" -DREMOVER_EXE=...
-;            -DDUMMY_APP=... -DOUT_FILE=... example_app.nsi
+;            -DDUMMY_APP=... -DOUT_FILE=... [-DUPGRADE [-DDELETE_OLD_UNINSTALLER]]
+;            example_app.nsi
 
 Unicode true
 Name "Example App"
@@ -16,6 +20,12 @@ SilentUnInstall silent
 !include "remover.nsh"
 
 Section "Install"
+!ifdef UPGRADE
+    ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
+  !ifdef DELETE_OLD_UNINSTALLER
+    Delete "$INSTDIR\uninstall.exe"
+  !endif
+!endif
     SetOutPath "$INSTDIR"
     File "/oname=app.exe" "${DUMMY_APP}"
     WriteUninstaller "$INSTDIR\uninstall.exe"

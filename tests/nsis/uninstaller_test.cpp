@@ -39,6 +39,14 @@ std::set<std::string> Listing(const std::string& folder)
     return names;
 }
 
+std::string Joined(const std::set<std::string>& names)
+{
+    std::string joined;
+    for (const std::string& name : names)
+        joined += name + "; ";
+    return joined;
+}
+
 // The processes started here get folder as their temporary folder.
 class TemporaryFolderOfChildren {
 public:
@@ -130,11 +138,49 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
             }
         }
         EXPECT_EQ(outside, after);
-        ASSERT_EQ(2u, stays.size()) << *stays.begin();
+        ASSERT_EQ(2u, stays.size()) << Joined(stays);
         const std::string privateFolder = *stays.begin();
         EXPECT_EQ(0u, privateFolder.rfind("ns", 0)) << privateFolder;
         EXPECT_EQ(privateFolder + "\\remover.exe", *stays.rbegin());
         RecordProperty(std::string(c.mode) + "_stays", privateFolder + "\\remover.exe");
+        std::error_code ignored;
+        fs::remove_all(temp, ignored);
+    }
+}
+
+// An upgrade runs the installed uninstaller in place, then writes the new
+// version's uninstaller at the same path, deleting the old one first or
+// writing over it. The remover.exe that the old uninstaller started must
+// leave the new one alone, and end.
+TEST_F(NsisUninstaller, UpgradeKeepsTheNewUninstaller)
+{
+    const std::string setup = ProgramFolder() + "example-app-setup.exe";
+    const struct {
+        const char* what;
+        const char* upgrade;
+    } cases[] = {
+        {"deleting the old uninstaller first", "example-app-upgrade-setup.exe"},
+        {"writing over the old uninstaller", "example-app-upgrade-in-place-setup.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFolder("Temp");
+        const std::string temp = PathOf("Temp");
+        TemporaryFolderOfChildren children(temp);
+        const std::string installFolder = PathOf("Example App");
+        ASSERT_EQ(0u, RunToEnd(setup, "example-app-setup.exe /S /D=" + installFolder));
+        ASSERT_EQ(0u, RunToEnd(ProgramFolder() + c.upgrade, std::string(c.upgrade) + " /S /D=" + installFolder));
+
+        // Several ticks of the old uninstaller's remover.exe.
+        Sleep(1500);
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        EXPECT_EQ((std::set<std::string>{"app.exe", "uninstall.exe"}), Listing(installFolder));
+
+        // The new uninstaller does its own job in turn.
+        const std::string uninstaller = installFolder + "\\uninstall.exe";
+        ASSERT_EQ(0u, RunToEnd(uninstaller, "uninstall.exe /S _?=" + installFolder));
+        EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
         std::error_code ignored;
         fs::remove_all(temp, ignored);
     }

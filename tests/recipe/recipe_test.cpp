@@ -12,6 +12,7 @@
 #include <sddl.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,27 @@ TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     std::error_code ignored;
     fs::remove_all(privateFolder, ignored);
+}
+
+// The recipe returns only once remover.exe has identified the uninstaller:
+// an upgrade that writes a new uninstaller at the same path the moment the
+// old one has exited keeps it.
+TEST_F(CRecipe, ReturnsOnlyOnceRemoverHasIdentifiedTheFile)
+{
+    MakeFolder("App");
+    const fs::path app = PathOf("App");
+    const fs::path uninstaller = app / "uninstall.exe";
+    fs::copy_file(ProgramFolder() + "delete_after_exit.exe", uninstaller);
+    fs::copy_file(ProgramFolder() + "remover.exe", app / "remover.exe");
+
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(StartProcess(uninstaller.string(), "uninstall.exe", process));
+    ASSERT_EQ(0u, FinishProcess(process, HANG_MS));
+    fs::remove(uninstaller);
+    std::ofstream(uninstaller, std::ios::binary) << "the new uninstaller";
+
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    EXPECT_TRUE(fs::exists(uninstaller));
 }
 
 } // namespace
