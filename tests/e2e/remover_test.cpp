@@ -16,6 +16,17 @@
 
 namespace {
 
+// Another file under path, as an installer writes a new uninstaller.
+void WriteNewFile(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << "error " << GetLastError();
+    DWORD written = 0;
+    WriteFile(file, "the new uninstaller", 19, &written, nullptr);
+    CloseHandle(file);
+}
+
 TEST_F(Remover, EndsAtOnceWithoutAWindowWhenTheTailIsEmpty)
 {
     // The watch sees the window of a start that has a target.
@@ -168,44 +179,38 @@ TEST_F(Remover, WaitsHiddenUntilClosedAndThenLeavesTheTarget)
 TEST_F(Remover, EndsWithoutTouchingAFileThatTookTheName)
 {
     const std::string target = PathOf("Tool\\uninstall.exe");
-    auto writeNew = [&] {
-        HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD written = 0;
-        WriteFile(file, "the new uninstaller", 19, &written, nullptr);
-        CloseHandle(file);
-    };
     const struct {
         const char* what;
-        DWORD sharing;
         bool deleteFirst;
         bool makeAnew;
     } cases[] = {
         // NSIS's WriteUninstaller over the old uninstaller, right after it exited.
-        {"written over in place", FILE_SHARE_READ, false, true},
+        {"written over in place", false, true},
         // The upgrade pattern: Delete, then WriteUninstaller.
-        {"deleted and made anew", FILE_SHARE_READ, true, true},
-        {"deleted", FILE_SHARE_READ, true, false},
-        // The deletion was accepted and pending; the name went with the holder.
-        {"deletion pending, then made anew", FILE_SHARE_READ | FILE_SHARE_DELETE, false, true},
+        {"deleted and made anew", true, true},
+        {"deleted", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MakeFolder("Tool");
-        HeldFile held(target, c.sharing);
+        HeldFile held(target);
         ASSERT_TRUE(held.IsHeld());
         PROCESS_INFORMATION process = StartOn(target);
         ASSERT_NE(nullptr, WaitForRemoverWindow(process.dwProcessId, HANG_MS));
-        // A few ticks: a holder with delete sharing lets the deletion be accepted.
-        Sleep(1000);
-        EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
+        Sleep(2 * 250 + 125);
 
+        // SuspendThread only asks; reading the context waits until the
+        // thread has stopped. While the file is held, no attempt holds a
+        // handle of it: the open for deletion is refused.
         ASSERT_NE(static_cast<DWORD>(-1), SuspendThread(process.hThread));
+        CONTEXT context = {};
+        context.ContextFlags = CONTEXT_CONTROL;
+        ASSERT_TRUE(GetThreadContext(process.hThread, &context));
         held.Release();
         if (c.deleteFirst)
             EXPECT_TRUE(DeleteFileA(target.c_str()));
         if (c.makeAnew)
-            writeNew();
+            WriteNewFile(target);
         ResumeThread(process.hThread);
 
         EXPECT_EQ(0u, WaitForExit(process));
@@ -213,6 +218,32 @@ TEST_F(Remover, EndsWithoutTouchingAFileThatTookTheName)
         EXPECT_TRUE(Exists("Tool"));
         std::filesystem::remove_all(PathOf("Tool"));
     }
+}
+
+// The deletion was accepted and left pending by a holder with delete
+// sharing; the moment the holder lets go, another file takes the name.
+// That file stays, and so does the folder; the program ends. The release
+// comes half a period after a tick: at each tick the program looks at the
+// name, and Wine, unlike Windows, lets that look open a file whose deletion
+// is pending, which keeps it a moment longer.
+TEST_F(Remover, EndsWithoutTouchingAFileMadeAnewAfterAPendingDeletion)
+{
+    const std::string target = PathOf("Tool\\uninstall.exe");
+    MakeFolder("Tool");
+    HeldFile held(target, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    ASSERT_TRUE(held.IsHeld());
+    PROCESS_INFORMATION process = StartOn(target);
+    // The window is made right before the timer is set.
+    ASSERT_NE(nullptr, WaitForRemoverWindow(process.dwProcessId, HANG_MS));
+    Sleep(4 * 250 + 125);
+    EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
+    EXPECT_TRUE(Exists("Tool\\uninstall.exe"));
+
+    held.Release();
+    WriteNewFile(target);
+    EXPECT_EQ(0u, WaitForExit(process));
+    EXPECT_TRUE(Exists("Tool\\uninstall.exe"));
+    EXPECT_TRUE(Exists("Tool"));
 }
 
 // DispatchMessageA calls a WM_TIMER's lParam as a timer procedure; any
