@@ -194,6 +194,24 @@ TEST_F(RemovalAttempt, TargetWithoutFolderPartRemovesNoFolder)
     EXPECT_TRUE(Exists("Work"));
 }
 
+// A symbolic link as the target is the link itself: it goes, and the file
+// it points to stays.
+TEST_F(RemovalAttempt, DeletesALinkNeverWhatItPointsTo)
+{
+    MakeFolder("Tool");
+    MakeFile("real.exe");
+    const std::string link = PathOf("Tool" + Sep + "tool.exe");
+    std::error_code error;
+    fs::create_symlink(PathOf("real.exe"), link, error);
+    if (error)
+        GTEST_SKIP() << "no symbolic links here: " << error.message();
+    Target(link);
+
+    EXPECT_TRUE(TryRemoveTarget());
+    EXPECT_FALSE(Exists("Tool"));
+    EXPECT_TRUE(Exists("real.exe"));
+}
+
 // The folder recorded at start, and only that one: a folder put in its
 // place, even an empty one, stays.
 TEST_F(RemovalAttempt, KeepsAFolderMadeAnewUnderTheFolderName)

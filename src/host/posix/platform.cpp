@@ -93,8 +93,9 @@ HANDLE CreateFileA(const char* path, DWORD, DWORD, void*, DWORD, DWORD flags, HA
         errno = EMFILE;
         return INVALID_HANDLE_VALUE;
     }
-    // O_PATH with O_NOFOLLOW opens a symbolic link itself.
-    int descriptor = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    // With O_NOFOLLOW, O_PATH opens a symbolic link itself; without, what it points to.
+    int follow = (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? O_NOFOLLOW : 0;
+    int descriptor = open(path, O_PATH | follow | O_CLOEXEC);
     if (descriptor < 0)
         return INVALID_HANDLE_VALUE;
     struct stat status;

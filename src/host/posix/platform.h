@@ -3,8 +3,8 @@
 // The Windows operations that the removal logic calls, provided on Linux
 // so that the same logic runs natively under the unit tests. Each keeps
 // only what the program relies on: the ANSI command line; a handle opened
-// on a name itself (a link, never what it points to) that tells what it
-// names, a file or folder's identity, and deletes that very object; the
+// on a name (a symbolic link itself, when asked) that tells what it names,
+// a file or folder's identity, and deletes that very object; the
 // reason a call failed; and the lead-byte test. Linux has no share modes,
 // so nothing here is ever held; a deletion takes the name at once.
 
@@ -77,7 +77,8 @@ constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 // name first, in double quotes when it holds a space.
 char* GetCommandLineA();
 
-// Opens an existing name itself. A folder opens only with
+// Opens an existing name: with FILE_FLAG_OPEN_REPARSE_POINT a symbolic link
+// itself, else what it points to. A folder opens only with
 // FILE_FLAG_BACKUP_SEMANTICS, as on Windows; access and sharing are not
 // checked. INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileA(const char* path, DWORD access, DWORD sharing, void* security, DWORD creation,
