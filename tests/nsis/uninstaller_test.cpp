@@ -3,7 +3,8 @@
 // carries it, extracts it into its own temporary folder and hands its own
 // exe to it, in both of NSIS's uninstall modes. Soon after, the install
 // folder is gone, and in the usual mode so is NSIS's temporary copy of the
-// uninstaller. What stays is remover.exe's own copy.
+// uninstaller. What stays is remover.exe's own copy. Upgrades, the example's
+// own and those of CPack's NSIS generator, keep the new uninstaller.
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,36 @@ TEST_F(NsisUninstaller, UpgradeKeepsTheNewUninstaller)
         std::error_code ignored;
         fs::remove_all(temp, ignored);
     }
+}
+
+// CPack's own NSIS generator as remover.exe's caller: a small project whose
+// uninstaller hands itself to remover.exe through remover.nsh, in CPack's
+// recipe (CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS). Its version 2 runs version
+// 1's uninstaller in place before it installs, then writes its own
+// Uninstall.exe at the same path, which must stay.
+using CPackClient = ScratchFolder;
+
+TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
+{
+    const std::string installFolder = PathOf("RemoverClient");
+    const std::string uninstaller = installFolder + "\\Uninstall.exe";
+    for (const char* version : {"1", "2"}) {
+        SCOPED_TRACE(std::string("version ") + version);
+        const std::string setup = std::string("cpack-client-") + version + "-setup.exe";
+        ASSERT_EQ(0u, RunToEnd(ProgramFolder() + setup, setup + " /S /D=" + installFolder));
+        EXPECT_TRUE(fs::exists(installFolder + "\\app.exe"));
+        EXPECT_TRUE(fs::exists(uninstaller));
+    }
+    // Several ticks of version 1's remover.exe.
+    Sleep(1500);
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    EXPECT_TRUE(fs::exists(uninstaller));
+    EXPECT_TRUE(fs::exists(installFolder + "\\app.exe"));
+
+    // Version 2's uninstaller, in place, then leaves no install folder.
+    ASSERT_EQ(0u, RunToEnd(uninstaller, "Uninstall.exe /S _?=" + installFolder));
+    EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
 }
 
 } // namespace
