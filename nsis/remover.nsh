@@ -11,18 +11,32 @@
 ;       ${RemoverDeleteAfterExit} "$EXEPATH"
 ;   SectionEnd
 ;
+; REMOVER_EXE may be defined before or after the !include: it is read where
+; ${RemoverDeleteAfterExit} is first used, and compiling stops there with
+; an error that names it when no file is there. A relative REMOVER_EXE is
+; taken from the folder of the script that makensis compiles (makensis
+; works from there), not from this file's folder.
+;
 ; remover.exe is embedded in the uninstaller when it is compiled; the
-; installer never installs it. At run time it is extracted into the
-; uninstaller's own uniquely named temporary folder ($PLUGINSDIR), not under
-; a fixed name in the shared temporary folder, where another process could
-; have put a program of its own first. It is started on the path, unquoted,
-; and the macro returns as soon as remover.exe has taken note of the file
-; (a few milliseconds): remover.exe deletes the file that the path names
-; when it starts, and only that file, so the uninstaller must not let go of
-; it before. An upgrade that then deletes the old uninstaller and writes a
-; new one at the same path keeps the new one. No register or variable of
-; the caller's changes. Use it once per uninstaller, last: the path must not
-; be longer than 255 bytes.
+; installer never installs it. At run time it is extracted once into the
+; uninstaller's own uniquely named temporary folder ($PLUGINSDIR), where
+; NSIS also puts its plug-ins, which it loads from there: remover.exe is as
+; safe there as they are. An uninstaller that deployment tools run as
+; SYSTEM, whose temporary folder is the Windows one, should be built with
+; NSIS 3.12 or later (3.11 fixed a race on the plug-ins folder there,
+; CVE-2025-43715; 3.12 a fall-back to the low-integrity temporary folder
+; when running as SYSTEM, CVE-2026-42171).
+;
+; Each ${RemoverDeleteAfterExit} starts remover.exe on its path, unquoted,
+; and returns as soon as remover.exe has taken note of the file (a few
+; milliseconds): remover.exe deletes the file that the path names when it
+; starts, and only that file, so the uninstaller must not let go of it
+; before. Several paths may each have their own; the same path twice is
+; harmless. A path longer than remover.exe takes (255 bytes in UTF-8) is
+; said so in the details, and deleted, with its folder, by NSIS at the
+; next reboot instead (Delete and RMDir /REBOOTOK; Windows grants that only
+; to an elevated uninstaller). No register, variable or error flag of the
+; caller's changes.
 ;
 ; It works in both of NSIS's uninstall modes: run in place
 ; (uninstall.exe _?=<install folder>), where $EXEPATH is the installed
@@ -30,7 +44,18 @@
 ; of the uninstaller, which NSIS itself leaves behind. In the usual mode the
 ; install folder is the uninstaller's own to remove (RMDir "$INSTDIR"), and
 ; the output folder must not be in it then: SetOutPath makes it the
-; uninstaller's current directory, which keeps it.
+; uninstaller's current directory, which keeps it. So does a console or an
+; Explorer window whose current folder is the install folder.
+;
+; Only the folder that holds the path goes: an uninstaller in a subfolder
+; ($INSTDIR\bin\uninstall.exe) run in place removes bin, and the install
+; folder needs an RMDir of the caller's own.
+;
+; Upgrades are safe: a new installer that runs the old uninstaller in place
+; (ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'), then deletes it or
+; not, and writes its own uninstaller at the same path keeps the new one:
+; that is another file, or new content, and the old uninstaller's
+; remover.exe leaves it alone.
 ;
 ; What stays: remover.exe's own copy in $PLUGINSDIR. NSIS cannot delete it
 ; at exit, as it is running then, and asks for its removal at the next
@@ -39,32 +64,62 @@
 !ifndef REMOVER_NSH_INCLUDED
 !define REMOVER_NSH_INCLUDED
 
-!ifndef REMOVER_EXE
-    !define REMOVER_EXE "${__FILEDIR__}\remover.exe"
-!endif
+!include "LogicLib.nsh"
+
+!define REMOVER_NSH_FOLDER "${__FILEDIR__}"
 
 !macro RemoverDeleteAfterExit PATH
+    !ifndef REMOVER_EXE
+        !define REMOVER_EXE "${REMOVER_NSH_FOLDER}\remover.exe"
+    !endif
+    !if ! /FileExists "${REMOVER_EXE}"
+        !error "remover.nsh: REMOVER_EXE is '${REMOVER_EXE}', and there is no such file. Put remover.exe beside remover.nsh, or !define REMOVER_EXE as its path (a relative one is taken from the folder of the script that makensis compiles) before the first use of RemoverDeleteAfterExit."
+    !endif
     Push $0
     Push $1
     Push $2
     Push $3
-    InitPluginsDir
-    File "/oname=$PLUGINSDIR\remover.exe" "${REMOVER_EXE}"
-    ; remover.exe's own path quoted, the target unquoted: all of the rest
-    ; of the command line is the path.
-    StrCpy $0 '"$PLUGINSDIR\remover.exe" ${PATH}'
-    ; A STARTUPINFO (68 bytes, its size first) and a PROCESS_INFORMATION.
-    System::Call '*(&l4, &v64) p .r1'
-    System::Call '*(p, p, i, i) p .r2'
-    System::Call 'kernel32::CreateProcess(p 0, t r0, p 0, p 0, i 0, i 0, p 0, p 0, p r1, p r2)'
-    ; Idle once it has taken note of the file and waits for its first try.
-    ; Had the start failed, the handles are null and these calls do nothing.
-    System::Call '*$2(p .r0, p .r3)'
-    System::Call 'user32::WaitForInputIdle(p r0, i 10000)'
-    System::Call 'kernel32::CloseHandle(p r0)'
-    System::Call 'kernel32::CloseHandle(p r3)'
-    System::Free $1
-    System::Free $2
+    Push $4
+    ; The caller's error flag, put back at the end.
+    StrCpy $3 0
+    ${If} ${Errors}
+        StrCpy $3 1
+    ${EndIf}
+    StrCpy $0 "${PATH}"
+    ; remover.exe takes at most 255 bytes, in UTF-8 where Windows reads its
+    ; command line so; the ANSI code page never needs more.
+    System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w r0, i -1, p 0, i 0, p 0, p 0) i .r1'
+    ${If} $1 > 256
+        DetailPrint "remover.nsh: $0 is longer than remover.exe takes (255 bytes in UTF-8): it and its folder go at the next reboot"
+        Delete /REBOOTOK $0
+        GetFullPathName $1 "$0\.."
+        RMDir /REBOOTOK $1
+    ${Else}
+        InitPluginsDir
+        ${IfNot} ${FileExists} "$PLUGINSDIR\remover.exe"
+            File "/oname=$PLUGINSDIR\remover.exe" "${REMOVER_EXE}"
+        ${EndIf}
+        ; remover.exe's own path quoted, the target unquoted: all of the rest
+        ; of the command line is the path.
+        StrCpy $0 '"$PLUGINSDIR\remover.exe" $0'
+        ; A STARTUPINFO (68 bytes, its size first) and a PROCESS_INFORMATION.
+        System::Call '*(&l4, &v64) p .r1'
+        System::Call '*(p, p, i, i) p .r2'
+        System::Call 'kernel32::CreateProcess(p 0, t r0, p 0, p 0, i 0, i 0, p 0, p 0, p r1, p r2)'
+        ; Idle once it has taken note of the file and waits for its first try.
+        ; Had the start failed, the handles are null and these calls do nothing.
+        System::Call '*$2(p .r0, p .r4)'
+        System::Call 'user32::WaitForInputIdle(p r0, i 10000)'
+        System::Call 'kernel32::CloseHandle(p r0)'
+        System::Call 'kernel32::CloseHandle(p r4)'
+        System::Free $1
+        System::Free $2
+    ${EndIf}
+    ClearErrors
+    ${If} $3 = 1
+        SetErrors
+    ${EndIf}
+    Pop $4
     Pop $3
     Pop $2
     Pop $1

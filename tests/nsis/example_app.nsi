@@ -5,9 +5,11 @@
 ; With UPGRADE it is the next version, which first runs the installed
 ; uninstaller in place, as NSIS's documentation shows for upgrades, and
 ; with DELETE_OLD_UNINSTALLER then deletes it before writing its own.
+; With HAND_OVER_EACH its uninstaller hands app.exe to remover.exe too, and
+; its own exe twice.
 ;   makensis -X"!addincludedir <folder of remover.nsh>" -DREMOVER_EXE=...
 ;            -DDUMMY_APP=... -DOUT_FILE=... [-DUPGRADE [-DDELETE_OLD_UNINSTALLER]]
-;            example_app.nsi
+;            [-DHAND_OVER_EACH] example_app.nsi
 
 Unicode true
 Name "Example App"
@@ -33,7 +35,9 @@ SectionEnd
 
 Section "Uninstall"
     SetOutPath "$INSTDIR"
+!ifndef HAND_OVER_EACH
     Delete "$INSTDIR\app.exe"
+!endif
     ; Fails when run in place: then it is the running exe, $EXEPATH.
     Delete "$INSTDIR\uninstall.exe"
     ; The output folder is the uninstaller's current directory, which would
@@ -41,4 +45,8 @@ Section "Uninstall"
     SetOutPath "$TEMP"
     RMDir "$INSTDIR"
     ${RemoverDeleteAfterExit} "$EXEPATH"
+!ifdef HAND_OVER_EACH
+    ${RemoverDeleteAfterExit} "$INSTDIR\app.exe"
+    ${RemoverDeleteAfterExit} "$EXEPATH"
+!endif
 SectionEnd

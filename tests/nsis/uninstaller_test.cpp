@@ -23,12 +23,31 @@ namespace fs = std::filesystem;
 
 const DWORD HANG_MS = 30000;
 
-DWORD RunToEnd(const std::string& application, const std::string& commandLine)
+DWORD RunToEnd(const std::wstring& application, const std::wstring& commandLine)
 {
     PROCESS_INFORMATION process = {};
     if (!StartProcess(application, commandLine, process))
         return GetLastError();
     return FinishProcess(process, HANG_MS);
+}
+
+DWORD RunToEnd(const std::string& application, const std::string& commandLine)
+{
+    return RunToEnd(Widen(application), Widen(commandLine));
+}
+
+// The files that Windows is asked to delete at the next reboot, as written.
+std::wstring PendingDeletions()
+{
+    const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ,
+                     nullptr, nullptr, &size) != ERROR_SUCCESS)
+        return L"";
+    std::wstring names(size / sizeof(wchar_t), L'\0');
+    RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
+                 names.data(), &size);
+    return names;
 }
 
 // Every path below folder, relative to it.
@@ -185,6 +204,44 @@ TEST_F(NsisUninstaller, UpgradeKeepsTheNewUninstaller)
         std::error_code ignored;
         fs::remove_all(temp, ignored);
     }
+}
+
+// Several calls in one uninstaller: each path gets its own remover.exe
+// (here app.exe and the uninstaller), and the same path twice is harmless.
+// The copy of remover.exe is extracted once, so no call meets the running
+// copy of another.
+TEST_F(NsisUninstaller, HandsOverEachPathOfSeveralCalls)
+{
+    MakeFolder("Temp");
+    TemporaryFolderOfChildren children(PathOf("Temp"));
+    const std::string installFolder = PathOf("Example App");
+    ASSERT_EQ(0u, RunToEnd(ProgramFolder() + "example-app-hand-over-each-setup.exe",
+                           "example-app-hand-over-each-setup.exe /S /D=" + installFolder));
+    ASSERT_EQ(0u, RunToEnd(installFolder + "\\uninstall.exe", "uninstall.exe /S _?=" + installFolder));
+    EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+}
+
+// A path longer than remover.exe takes is not dropped: the header says so
+// and leaves the uninstaller and its folder to Windows at the next reboot
+// (Wine, like an elevated uninstaller on Windows, may ask for that).
+TEST_F(NsisUninstaller, LeavesAPathTooLongForRemoverToTheNextReboot)
+{
+    // Three 40-character folders of 予, 3 bytes each in UTF-8.
+    const std::wstring part(40, L'\u4E88');
+    const std::wstring installFolder = PathOf(part + L"\\" + part + L"\\" + part);
+    const std::wstring uninstaller = installFolder + L"\\uninstall.exe";
+    ASSERT_GT(WideCharToMultiByte(CP_UTF8, 0, uninstaller.c_str(), -1, nullptr, 0, nullptr, nullptr), 256);
+    ASSERT_EQ(0u, RunToEnd(Widen(ProgramFolder() + "example-app-setup.exe"),
+                           L"example-app-setup.exe /S /D=" + installFolder));
+    ASSERT_TRUE(fs::exists(uninstaller));
+
+    ASSERT_EQ(0u, RunToEnd(uninstaller, L"uninstall.exe /S _?=" + installFolder));
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    const std::wstring pending = PendingDeletions();
+    EXPECT_NE(std::wstring::npos, pending.find(uninstaller));
+    // NSIS writes a folder with its trailing backslash.
+    EXPECT_NE(std::wstring::npos, pending.find(installFolder + L'\\' + L'\0'));
 }
 
 // CPack's own NSIS generator as remover.exe's caller: a small project whose

@@ -1,0 +1,51 @@
+# remover.nsh as an installer author meets it at compile time: a REMOVER_EXE
+# that names no file stops makensis with a message that names REMOVER_EXE
+# and the path tried, wherever the header is; REMOVER_EXE may be defined
+# after the !include, and a relative one is taken from the script's folder.
+#   cmake -DMAKENSIS=... -DHEADER=.../remover.nsh -DREMOVER_EXE=.../remover.exe
+#         -DSCRATCH=... -P check_nsis_header.cmake
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH}/alone ${SCRATCH}/script/third-party)
+file(COPY ${HEADER} DESTINATION ${SCRATCH}/alone)
+file(COPY ${REMOVER_EXE} DESTINATION ${SCRATCH}/script/third-party)
+
+# check(NAME PREAMBLE SHOULD_COMPILE [TEXT]): compiles a script that starts
+# with PREAMBLE (defines and the !include) and uses the macro twice; it
+# must compile, or fail with every TEXT in makensis's output.
+function(check name preamble should_compile)
+    file(WRITE ${SCRATCH}/script/${name}.nsi "${preamble}
+OutFile \"${name}.exe\"
+RequestExecutionLevel user
+Section
+    WriteUninstaller \"$EXEDIR\\uninstall.exe\"
+SectionEnd
+Section \"Uninstall\"
+    \${RemoverDeleteAfterExit} \"$INSTDIR\\app.exe\"
+    \${RemoverDeleteAfterExit} \"$EXEPATH\"
+SectionEnd
+")
+    execute_process(COMMAND ${MAKENSIS} -V2 "-X!addincludedir ${SCRATCH}/alone" ${name}.nsi
+        WORKING_DIRECTORY ${SCRATCH}/script RESULT_VARIABLE result OUTPUT_VARIABLE output
+        ERROR_VARIABLE output)
+    if(should_compile AND NOT result EQUAL 0)
+        message(FATAL_ERROR "${name}: does not compile:\n${output}")
+    elseif(NOT should_compile AND result EQUAL 0)
+        message(FATAL_ERROR "${name}: compiles, and should not")
+    endif()
+    foreach(text IN LISTS ARGN)
+        string(FIND "${output}" "${text}" found)
+        if(found EQUAL -1)
+            message(FATAL_ERROR "${name}: makensis does not say \"${text}\":\n${output}")
+        endif()
+    endforeach()
+    message(STATUS "${name}: as expected")
+endfunction()
+
+check(header_alone "!include \"remover.nsh\"" FALSE
+    "!error: remover.nsh: REMOVER_EXE is '${SCRATCH}/alone/" "no such file" "!define REMOVER_EXE")
+check(wrong_path "!define REMOVER_EXE \"..\\third-party\\remover\\remover.exe\"
+!include \"remover.nsh\"" FALSE "REMOVER_EXE is '..\\third-party\\remover\\remover.exe'")
+check(relative_path "!define REMOVER_EXE \"third-party\\remover.exe\"
+!include \"remover.nsh\"" TRUE)
+check(defined_after "!include \"remover.nsh\"
+!define REMOVER_EXE \"${SCRATCH}/script/third-party/remover.exe\"" TRUE)
