@@ -268,10 +268,18 @@ TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
     EXPECT_TRUE(fs::exists(uninstaller));
     EXPECT_TRUE(fs::exists(installFolder + "\\app.exe"));
 
-    // Version 2's uninstaller, in place, then leaves no install folder.
-    ASSERT_EQ(0u, RunToEnd(uninstaller, "Uninstall.exe /S _?=" + installFolder));
-    EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
-    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    // Version 2's uninstaller then leaves no install folder, run in place
+    // and, once installed again, in the usual mode.
+    for (const char* arguments : {" /S _?=", " /S"}) {
+        SCOPED_TRACE(arguments);
+        const std::string setup = "cpack-client-2-setup.exe";
+        if (!fs::exists(uninstaller))
+            ASSERT_EQ(0u, RunToEnd(ProgramFolder() + setup, setup + " /S /D=" + installFolder));
+        const std::string mode = arguments;
+        ASSERT_EQ(0u, RunToEnd(uninstaller, "Uninstall.exe" + mode + (mode.back() == '=' ? installFolder : "")));
+        EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    }
 }
 
 } // namespace
