@@ -1,7 +1,8 @@
 # Builds the release package into a scratch folder and checks that
 # SHA256SUMS vouches for the zip, that the zip holds exactly the exe that
-# was built, the NSIS header, the README and the licence, and that the
-# header finds the exe beside it.
+# was built, the NSIS header, the CPack module, the C recipe, the
+# integrator's guide and the licence, and that the header finds the exe
+# beside it.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -P check_package.cmake
 set(scratch ${BUILD_DIR}/package-check)
 file(REMOVE_RECURSE ${scratch})
@@ -23,15 +24,19 @@ endif()
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${scratch}/contents)
 file(GLOB_RECURSE contents RELATIVE ${scratch}/contents ${scratch}/contents/*)
 list(SORT contents)
-set(expected remover-${VERSION}-win32/LICENSE remover-${VERSION}-win32/README.md
-    remover-${VERSION}-win32/remover.exe remover-${VERSION}-win32/remover.nsh)
+set(expected)
+foreach(name LICENSE README.md delete_after_exit.c remover.cmake remover.exe remover.nsh)
+    list(APPEND expected remover-${VERSION}-win32/${name})
+endforeach()
 if(NOT contents STREQUAL expected)
     message(FATAL_ERROR "package holds: ${contents}")
 endif()
 
 set(packaged ${scratch}/contents/remover-${VERSION}-win32)
 foreach(pair "remover.exe;${BUILD_DIR}/remover.exe" "remover.nsh;${SOURCE_DIR}/nsis/remover.nsh"
-             "README.md;${SOURCE_DIR}/README.md" "LICENSE;${SOURCE_DIR}/LICENSE")
+             "remover.cmake;${SOURCE_DIR}/nsis/remover.cmake"
+             "delete_after_exit.c;${SOURCE_DIR}/examples/delete_after_exit.c"
+             "README.md;${SOURCE_DIR}/docs/integrating.md" "LICENSE;${SOURCE_DIR}/LICENSE")
     list(GET pair 0 name)
     list(GET pair 1 original)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${packaged}/${name} ${original}
