@@ -6,7 +6,7 @@
 ; uninstaller in place, as NSIS's documentation shows for upgrades, and
 ; with DELETE_OLD_UNINSTALLER then deletes it before writing its own.
 ; With HAND_OVER_EACH its uninstaller hands app.exe to remover.exe too, and
-; its own exe twice.
+; its own exe twice, and writes down whether its own state was kept.
 ;   makensis -X"!addincludedir <folder of remover.nsh>" -DREMOVER_EXE=...
 ;            -DDUMMY_APP=... -DOUT_FILE=... [-DUPGRADE [-DDELETE_OLD_UNINSTALLER]]
 ;            [-DHAND_OVER_EACH] example_app.nsi
@@ -46,7 +46,29 @@ Section "Uninstall"
     RMDir "$INSTDIR"
     ${RemoverDeleteAfterExit} "$EXEPATH"
 !ifdef HAND_OVER_EACH
+    ; The caller's registers, stack, error flag and output folder stay as
+    ; they were; what became of them goes to $TEMP\remover-nsh-state.txt.
+    StrCpy $0 "r0"
+    StrCpy $1 "r1"
+    StrCpy $2 "r2"
+    StrCpy $3 "r3"
+    StrCpy $4 "r4"
+    Push "sentinel"
+    SetErrors
     ${RemoverDeleteAfterExit} "$INSTDIR\app.exe"
     ${RemoverDeleteAfterExit} "$EXEPATH"
+    StrCpy $5 "kept"
+    IfErrors +2
+        StrCpy $5 "error flag lost"
+    Pop $6
+    StrCmp $6 "sentinel" +2
+        StrCpy $5 "stack changed"
+    StrCmp "$0$1$2$3$4" "r0r1r2r3r4" +2
+        StrCpy $5 "registers changed"
+    StrCmp $OUTDIR $TEMP +2
+        StrCpy $5 "output folder changed"
+    FileOpen $7 "$TEMP\remover-nsh-state.txt" w
+    FileWrite $7 $5
+    FileClose $7
 !endif
 SectionEnd

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -220,6 +221,11 @@ TEST_F(NsisUninstaller, HandsOverEachPathOfSeveralCalls)
     ASSERT_EQ(0u, RunToEnd(installFolder + "\\uninstall.exe", "uninstall.exe /S _?=" + installFolder));
     EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    // The uninstaller's registers, stack, error flag and output folder.
+    std::ifstream state(PathOf("Temp\\remover-nsh-state.txt"));
+    std::string kept;
+    std::getline(state, kept);
+    EXPECT_EQ("kept", kept);
 }
 
 // A path longer than remover.exe takes is not dropped: the header says so
