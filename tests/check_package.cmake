@@ -1,8 +1,8 @@
-# Builds the release package into a scratch folder and checks that
-# SHA256SUMS vouches for the zip, that the zip holds exactly the exe that
-# was built, the NSIS header, the CPack module, the C recipe, the
-# integrator's guide and the licence, and that the header finds the exe
-# beside it.
+# Builds the release package into a scratch folder and checks that the zip
+# holds exactly the exe that was built, the NSIS header, the CPack module,
+# the C recipe, the integrator's guide, BUILD-INFO.txt and the licence; that
+# SHA256SUMS vouches for the zip and the files taken out of it; and that the
+# header finds the exe beside it.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -P check_package.cmake
 set(scratch ${BUILD_DIR}/package-check)
 file(REMOVE_RECURSE ${scratch})
@@ -16,16 +16,11 @@ set(zip ${scratch}/remover-${VERSION}-win32.zip)
 if(NOT EXISTS ${zip})
     message(FATAL_ERROR "no ${zip}")
 endif()
-execute_process(COMMAND sha256sum -c SHA256SUMS WORKING_DIRECTORY ${scratch}
-    RESULT_VARIABLE result OUTPUT_VARIABLE checked ERROR_VARIABLE checked)
-if(NOT result EQUAL 0 OR NOT checked STREQUAL "remover-${VERSION}-win32.zip: OK\n")
-    message(FATAL_ERROR "SHA256SUMS does not vouch for the zip: ${checked}")
-endif()
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${scratch}/contents)
 file(GLOB_RECURSE contents RELATIVE ${scratch}/contents ${scratch}/contents/*)
 list(SORT contents)
 set(expected)
-foreach(name LICENSE README.md delete_after_exit.c remover.cmake remover.exe remover.nsh)
+foreach(name BUILD-INFO.txt LICENSE README.md delete_after_exit.c remover.cmake remover.exe remover.nsh)
     list(APPEND expected remover-${VERSION}-win32/${name})
 endforeach()
 if(NOT contents STREQUAL expected)
@@ -43,6 +38,29 @@ foreach(pair "remover.exe;${BUILD_DIR}/remover.exe" "remover.nsh;${SOURCE_DIR}/n
         RESULT_VARIABLE different)
     if(different)
         message(FATAL_ERROR "packaged ${name} differs from ${original}")
+    endif()
+endforeach()
+
+# SHA256SUMS vouches for the zip and for the files that installer authors
+# copy out of it, as they lie beside it.
+foreach(name ${packaged}/remover.exe ${packaged}/remover.nsh ${packaged}/remover.cmake ${zip}
+             ${scratch}/SHA256SUMS)
+    file(COPY ${name} DESTINATION ${scratch}/vouched)
+endforeach()
+execute_process(COMMAND sha256sum -c --strict SHA256SUMS WORKING_DIRECTORY ${scratch}/vouched
+    RESULT_VARIABLE result OUTPUT_VARIABLE checked ERROR_VARIABLE checked)
+set(vouched "remover-${VERSION}-win32.zip: OK\nremover.exe: OK\nremover.nsh: OK\nremover.cmake: OK\n")
+if(NOT result EQUAL 0 OR NOT checked STREQUAL vouched)
+    message(FATAL_ERROR "SHA256SUMS does not vouch for the zip and its files: ${checked}")
+endif()
+
+# BUILD-INFO.txt names the version, the commit and what built it.
+file(READ ${packaged}/BUILD-INFO.txt info)
+foreach(line "remover ${VERSION}\ncommit: " "\nsource date epoch: " "\ncompiler: " "\nbinutils: GNU ld"
+             "\nmingw-w64 headers: " "\ncmake: ${CMAKE_VERSION}")
+    string(FIND "${info}" "${line}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "BUILD-INFO.txt lacks \"${line}\":\n${info}")
     endif()
 endforeach()
 # An installer script that includes the packaged header, with no REMOVER_EXE

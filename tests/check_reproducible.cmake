@@ -1,7 +1,9 @@
-# Builds the release package a second time, from the same sources, in
-# another build folder (on tmpfs where /dev/shm is one) and in another time
-# zone, and checks that the exe, the zip and SHA256SUMS come out byte for
-# byte the same as this build's.
+# Builds the release package again from the same sources and checks that
+# the unsigned exe, the zip and SHA256SUMS come out byte for byte the same as
+# this build's: in another build folder (on tmpfs where /dev/shm is one) and
+# time zone; by another user (a throw-away one, when this runs as root); and
+# from a source tarball made by git archive (when the tree has no
+# uncommitted changes, so that the tarball holds what this build was made of).
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -P check_reproducible.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/release_build.cmake)
 set(scratch ${BUILD_DIR}/reproducible)
@@ -11,31 +13,73 @@ execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP -B ${scratch}/first
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "cpack failed: ${result}")
 endif()
+# A signed build is rebuilt with the same signing settings.
+load_cache(${BUILD_DIR} READ_WITH_PREFIX BUILT_ REMOVER_SIGN_CERT REMOVER_SIGN_KEY REMOVER_SIGN_OPTIONS)
+set(signing -DREMOVER_SIGN_CERT=${BUILT_REMOVER_SIGN_CERT} -DREMOVER_SIGN_KEY=${BUILT_REMOVER_SIGN_KEY}
+    "-DREMOVER_SIGN_OPTIONS=${BUILT_REMOVER_SIGN_OPTIONS}")
 
 string(RANDOM LENGTH 8 suffix)
-set(second /dev/shm/remover-reproducible-${suffix})
-execute_process(COMMAND ${CMAKE_COMMAND} -E make_directory ${second} RESULT_VARIABLE no_tmpfs
-    ERROR_QUIET)
+set(base /dev/shm/remover-reproducible-${suffix})
+execute_process(COMMAND ${CMAKE_COMMAND} -E make_directory ${base} RESULT_VARIABLE no_tmpfs ERROR_QUIET)
 if(no_tmpfs)
-    set(second ${scratch}/second-build)
+    set(base ${scratch}/builds)
+    file(MAKE_DIRECTORY ${base})
 endif()
-build_release(${second} ENVIRONMENT TZ=Asia/Tokyo)
 
+# compare(FOLDER WHAT): FOLDER's release is this build's.
 set(zip remover-${VERSION}-win32.zip)
-set(different "")
-foreach(pair "${BUILD_DIR}/remover.exe;${second}/remover.exe"
-             "${scratch}/first/${zip};${second}/package/${zip}"
-             "${scratch}/first/SHA256SUMS;${second}/package/SHA256SUMS")
-    list(GET pair 0 first)
-    list(GET pair 1 other)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${first} ${other}
-        RESULT_VARIABLE differs)
-    if(differs)
-        list(APPEND different ${other})
+function(compare folder what)
+    same_files("built again ${what}" "${BUILD_DIR}/remover.exe|${folder}/remover.exe"
+        "${scratch}/first/${zip}|${folder}/package/${zip}"
+        "${scratch}/first/SHA256SUMS|${folder}/package/SHA256SUMS")
+    message(STATUS "built again ${what}: remover.exe, ${zip} and SHA256SUMS are the same")
+endfunction()
+
+build_release(${base}/elsewhere ENVIRONMENT TZ=Asia/Tokyo OPTIONS ${signing})
+compare(${base}/elsewhere "in ${base} under TZ=Asia/Tokyo")
+
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(uid EQUAL 0)
+    set(user remover-build-${suffix})
+    execute_process(COMMAND useradd --system --no-create-home --shell /usr/sbin/nologin ${user}
+        RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "could not make the user ${user}")
     endif()
-endforeach()
-file(REMOVE_RECURSE ${second})
-if(different)
-    message(FATAL_ERROR "built again in ${second}, these differ from this build's: ${different}")
+    file(MAKE_DIRECTORY ${base}/other-user)
+    execute_process(COMMAND chown ${user} ${base}/other-user)
+    # root's checkout, as another user reads it: git calls it of dubious ownership.
+    execute_process(COMMAND runuser -u ${user} -- test -r ${SOURCE_DIR}/CMakeLists.txt RESULT_VARIABLE unreadable)
+    if(unreadable)
+        message(STATUS "not built by another user: ${user} cannot read ${SOURCE_DIR}")
+    else()
+        build_release(${base}/other-user AS_USER ${user} OPTIONS ${signing} KEEP_GOING)
+    endif()
+    execute_process(COMMAND userdel ${user})
+    if(RELEASE_ERROR)
+        message(FATAL_ERROR "${RELEASE_ERROR}")
+    endif()
+    if(NOT unreadable)
+        compare(${base}/other-user "by the user ${user}")
+    endif()
+else()
+    message(STATUS "not built by another user: that needs root, to make a throw-away user")
 endif()
-message(STATUS "built again in ${second} under TZ=Asia/Tokyo: remover.exe, ${zip} and SHA256SUMS are the same")
+
+execute_process(COMMAND git -c safe.directory=* -C ${SOURCE_DIR} status --porcelain --untracked-files=no
+    OUTPUT_VARIABLE changes RESULT_VARIABLE no_git)
+if(no_git)
+    message(STATUS "not built from git archive: ${SOURCE_DIR} is no git checkout")
+elseif(changes)
+    message(STATUS "not built from git archive: the tree has uncommitted changes")
+else()
+    file(MAKE_DIRECTORY ${base}/tarball/source)
+    execute_process(COMMAND git -c safe.directory=* -C ${SOURCE_DIR} archive --format=tar HEAD
+        COMMAND tar -x -C ${base}/tarball/source RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "git archive failed")
+    endif()
+    build_release(${base}/tarball/build SOURCE ${base}/tarball/source OPTIONS ${signing})
+    compare(${base}/tarball/build "from git archive")
+endif()
+file(REMOVE_RECURSE ${base})

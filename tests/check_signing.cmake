@@ -1,9 +1,11 @@
 # Signs a build with a throw-away code-signing certificate, as an installer
 # author would with their own: configured with REMOVER_SIGN_CERT and
-# REMOVER_SIGN_KEY, the build signs remover.exe as it links it. Checks that
-# osslsigncode accepts the signature, that the image check still accepts the
-# exe, that the package and its checksums hold the signed exe, and leaves
-# the signed exe beside this build's as remover_signed.exe for the e2e run.
+# REMOVER_SIGN_KEY, the build signs a copy of remover.exe beside the image.
+# Checks that osslsigncode accepts the signature, that the image check still
+# accepts the exe, that the package and its checksums hold the signed exe;
+# that signing again with the same RSA key gives the same bytes, and that a
+# certificate renewed at the same path is signed with anew. Leaves the
+# signed exe beside this build's as remover_signed.exe for the e2e run.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -DOSSLSIGNCODE=... -P check_signing.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/release_build.cmake)
 set(scratch ${BUILD_DIR}/signing)
@@ -18,13 +20,17 @@ function(run what)
     set(output "${output}" PARENT_SCOPE)
 endfunction()
 
-run("making the certificate" openssl req -x509 -newkey rsa:2048 -nodes -days 2
-    -subj "/CN=remover test signing" -addext extendedKeyUsage=codeSigning
-    -keyout ${scratch}/key.pem -out ${scratch}/cert.pem)
-build_release(${scratch}/build
-    OPTIONS -DREMOVER_SIGN_CERT=${scratch}/cert.pem -DREMOVER_SIGN_KEY=${scratch}/key.pem)
+function(make_certificate)
+    run("making the certificate" openssl req -x509 -newkey rsa:2048 -nodes -days 2
+        -subj "/CN=remover test signing" -addext extendedKeyUsage=codeSigning
+        -keyout ${scratch}/key.pem -out ${scratch}/cert.pem)
+endfunction()
 
-set(signed ${scratch}/build/remover.exe)
+make_certificate()
+set(signing -DREMOVER_SIGN_CERT=${scratch}/cert.pem -DREMOVER_SIGN_KEY=${scratch}/key.pem)
+build_release(${scratch}/build OPTIONS ${signing})
+
+set(signed ${scratch}/build/signed/remover.exe)
 run("osslsigncode verify" ${OSSLSIGNCODE} verify -CAfile ${scratch}/cert.pem -in ${signed})
 run("check-image" ${SOURCE_DIR}/tools/check-image ${signed} ${VERSION})
 if(NOT output MATCHES "and a signature of [1-9][0-9]*")
@@ -33,10 +39,28 @@ endif()
 
 set(package ${scratch}/build/package)
 set(zip remover-${VERSION}-win32.zip)
-run("sha256sum -c" ${CMAKE_COMMAND} -E chdir ${package} sha256sum -c SHA256SUMS)
 file(ARCHIVE_EXTRACT INPUT ${package}/${zip} DESTINATION ${scratch}/contents)
-run("comparing the packaged exe" ${CMAKE_COMMAND} -E compare_files
-    ${scratch}/contents/remover-${VERSION}-win32/remover.exe ${signed})
+set(packaged ${scratch}/contents/remover-${VERSION}-win32)
+same_files("the packaged exe" "${packaged}/remover.exe|${signed}")
+foreach(file remover.exe remover.nsh remover.cmake)
+    file(COPY ${packaged}/${file} DESTINATION ${package})
+endforeach()
+run("sha256sum -c" ${CMAKE_COMMAND} -E chdir ${package} sha256sum -c --strict SHA256SUMS)
+
+# The same key and the same sources: the same signed bytes.
+build_release(${scratch}/again OPTIONS ${signing})
+same_files("signed twice with the same key" "${signed}|${scratch}/again/signed/remover.exe")
+
+# A certificate renewed at the same path: the next build signs with it.
+file(COPY_FILE ${signed} ${scratch}/first-signature.exe)
+make_certificate()
+run("building after the renewal" ${CMAKE_COMMAND} --build ${scratch}/build)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${signed} ${scratch}/first-signature.exe
+    RESULT_VARIABLE renewed)
+if(NOT renewed)
+    message(FATAL_ERROR "the build did not sign again with the renewed certificate")
+endif()
+run("osslsigncode verify after the renewal" ${OSSLSIGNCODE} verify -CAfile ${scratch}/cert.pem -in ${signed})
 
 file(COPY_FILE ${signed} ${BUILD_DIR}/remover_signed.exe)
-message(STATUS "signed, verified and packaged: ${signed}")
+message(STATUS "signed, verified, packaged, signed again alike and renewed: ${signed}")

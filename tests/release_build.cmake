@@ -1,20 +1,48 @@
-# build_release(FOLDER [ENVIRONMENT VAR=VALUE...] [OPTIONS -DNAME=VALUE...]):
-# configures and builds the release package of these sources in FOLDER, as
-# a builder would, without the tests; stops the script if either step fails.
-# Needs SOURCE_DIR.
+# build_release(FOLDER [SOURCE dir] [AS_USER user] [ENVIRONMENT VAR=VALUE...]
+#               [OPTIONS -DNAME=VALUE...] [KEEP_GOING]): configures and builds
+# the release package of the sources (SOURCE_DIR by default) in FOLDER with
+# the release preset, as a builder would, without the tests, as AS_USER when
+# given. If either step fails it stops the script, or with KEEP_GOING sets
+# RELEASE_ERROR to what it said.
 function(build_release folder)
-    cmake_parse_arguments(PARSE_ARGV 1 RELEASE "" "" "ENVIRONMENT;OPTIONS")
-    set(with_environment ${CMAKE_COMMAND} -E env ${RELEASE_ENVIRONMENT})
+    cmake_parse_arguments(PARSE_ARGV 1 RELEASE "KEEP_GOING" "SOURCE;AS_USER" "ENVIRONMENT;OPTIONS")
+    set(RELEASE_ERROR "" PARENT_SCOPE)
+    if(NOT RELEASE_SOURCE)
+        set(RELEASE_SOURCE ${SOURCE_DIR})
+    endif()
+    set(run ${CMAKE_COMMAND} -E env ${RELEASE_ENVIRONMENT})
+    if(RELEASE_AS_USER)
+        set(run runuser -u ${RELEASE_AS_USER} -- ${CMAKE_COMMAND} -E env HOME=${folder} ${RELEASE_ENVIRONMENT})
+    endif()
     execute_process(
-        COMMAND ${with_environment} ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${folder} -G "Unix Makefiles"
-                -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/i686-w64-mingw32.cmake
-                -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF ${RELEASE_OPTIONS}
+        COMMAND ${run} ${CMAKE_COMMAND} -S ${RELEASE_SOURCE} --preset release -B ${folder} ${RELEASE_OPTIONS}
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(result EQUAL 0)
-        execute_process(COMMAND ${with_environment} ${CMAKE_COMMAND} --build ${folder} --target package
+        execute_process(COMMAND ${run} ${CMAKE_COMMAND} --build ${folder} --target package
             RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     endif()
-    if(NOT result EQUAL 0)
+    if(NOT result EQUAL 0 AND RELEASE_KEEP_GOING)
+        set(RELEASE_ERROR "the release build in ${folder} failed (${result}):\n${output}" PARENT_SCOPE)
+    elseif(NOT result EQUAL 0)
         message(FATAL_ERROR "the release build in ${folder} failed (${result}):\n${output}")
+    endif()
+endfunction()
+
+# same_files(WHAT PAIRS...): each pair "first;second" holds the same bytes,
+# or the script stops and names the files that differ.
+function(same_files what)
+    set(different "")
+    foreach(pair IN LISTS ARGN)
+        string(REPLACE "|" ";" pair "${pair}")
+        list(GET pair 0 first)
+        list(GET pair 1 second)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${first} ${second}
+            RESULT_VARIABLE differs)
+        if(differs)
+            list(APPEND different ${second})
+        endif()
+    endforeach()
+    if(different)
+        message(FATAL_ERROR "${what}: these differ: ${different}")
     endif()
 endfunction()
