@@ -17,8 +17,7 @@
 
 namespace {
 
-const double PERIOD_MS = 250;
-const double HANG_MS = 15000;
+const double PERIOD_MS = REMOVE_TIMER_MS;
 
 const char BATCH_LOOP[] =
     "@echo off\r\n"
@@ -125,7 +124,8 @@ void PrintLatencyRow(const char* name, const std::vector<double>& latencies)
     const double min = Percentile(latencies, 0), median = Median(latencies);
     const double p95 = Percentile(latencies, 0.95), max = Percentile(latencies, 1);
     std::printf("  %-28s %8.1f %8.1f %8.1f %8.1f\n", name, min, median, p95, max);
-    std::printf("  %-28s %8.2f %8.2f %8.2f %8.2f\n", "  in 250 ms periods", min / PERIOD_MS,
+    const std::string periods = "  in " + std::to_string(REMOVE_TIMER_MS) + " ms periods";
+    std::printf("  %-28s %8.2f %8.2f %8.2f %8.2f\n", periods.c_str(), min / PERIOD_MS,
                 median / PERIOD_MS, p95 / PERIOD_MS, max / PERIOD_MS);
 }
 

@@ -70,6 +70,7 @@ int main()
     const DWORD status = FinishProcess(process, 10000);
     Step(NowMs(), "remover.exe exited with status " + std::to_string(status));
     if (deleted >= 0)
-        std::printf("\nrelease to deletion: %.1f ms (the retry period is 250 ms)\n", deleted - released);
+        std::printf("\nrelease to deletion: %.1f ms (the retry period is %u ms)\n", deleted - released,
+                    REMOVE_TIMER_MS);
     return deleted >= 0 && removed >= 0 && status == 0 ? 0 : 1;
 }

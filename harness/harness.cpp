@@ -73,7 +73,7 @@ bool StartProcess(const std::string& application, const std::string& commandLine
 HWND RemoverWindowOf(DWORD processId)
 {
     HWND window = nullptr;
-    while ((window = FindWindowExA(nullptr, window, "..:: Uninstall", nullptr)) != nullptr) {
+    while ((window = FindWindowExA(nullptr, window, REMOVER_CLASS_NAME_TEXT, nullptr)) != nullptr) {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         if (owner == processId)
@@ -97,7 +97,7 @@ HWND WaitForRemoverWindow(DWORD processId, double timeoutMs)
 bool WaitUntilNoRemoverWindow(double timeoutMs)
 {
     const double start = NowMs();
-    while (FindWindowA("..:: Uninstall", nullptr) != nullptr) {
+    while (FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr) {
         if (NowMs() - start > timeoutMs)
             return false;
         Sleep(1);

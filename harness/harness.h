@@ -9,6 +9,12 @@
 
 #include <string>
 
+#include "remover_contract.h"
+
+// How long anything that drives remover.exe waits before it calls it a
+// hang: generous, since it only catches one.
+constexpr DWORD HANG_MS = 30000;
+
 // Milliseconds on a monotonic clock, with sub-millisecond resolution.
 double NowMs();
 

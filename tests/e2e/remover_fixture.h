@@ -13,8 +13,6 @@
 #include "harness.h"
 #include "scratch_folder.h"
 
-constexpr DWORD HANG_MS = 10000;
-
 // The shipped image (or the one that REMOVER_TEST_IMAGE names), and the same
 // program without the manifest's UTF-8 code page, as Windows before 10 1903
 // runs it.

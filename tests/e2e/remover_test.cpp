@@ -31,7 +31,7 @@ TEST_F(Remover, EndsAtOnceWithoutAWindowWhenTheTailIsEmpty)
 {
     // The watch sees the window of a start that has a target.
     const std::vector<std::string> made = WatchWindowsMade("remover.exe " + MakeTool(), 2000);
-    ASSERT_NE(made.end(), std::find(made.begin(), made.end(), "..:: Uninstall"));
+    ASSERT_NE(made.end(), std::find(made.begin(), made.end(), REMOVER_CLASS_NAME_TEXT));
 
     const char* const commandLines[] = {
         "remover.exe",
@@ -197,7 +197,7 @@ TEST_F(Remover, EndsWithoutTouchingAFileThatTookTheName)
         ASSERT_TRUE(held.IsHeld());
         PROCESS_INFORMATION process = StartOn(target);
         ASSERT_NE(nullptr, WaitForRemoverWindow(process.dwProcessId, HANG_MS));
-        Sleep(2 * 250 + 125);
+        Sleep(2 * REMOVE_TIMER_MS + REMOVE_TIMER_MS / 2);
 
         // SuspendThread only asks; reading the context waits until the
         // thread has stopped. While the file is held, no attempt holds a
@@ -235,7 +235,7 @@ TEST_F(Remover, EndsWithoutTouchingAFileMadeAnewAfterAPendingDeletion)
     PROCESS_INFORMATION process = StartOn(target);
     // The window is made right before the timer is set.
     ASSERT_NE(nullptr, WaitForRemoverWindow(process.dwProcessId, HANG_MS));
-    Sleep(4 * 250 + 125);
+    Sleep(4 * REMOVE_TIMER_MS + REMOVE_TIMER_MS / 2);
     EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
     EXPECT_TRUE(Exists("Tool\\uninstall.exe"));
 
@@ -260,8 +260,8 @@ TEST_F(Remover, NeverCallsATimerProcedurePostedFromOutside)
     const LPARAM exitProcess =
         reinterpret_cast<LPARAM>(GetProcAddress(GetModuleHandleA("kernel32"), "ExitProcess"));
     ASSERT_NE(0, exitProcess);
-    EXPECT_TRUE(PostMessageA(window, WM_TIMER, 1124, exitProcess));
-    EXPECT_TRUE(PostMessageA(window, WM_TIMER, 1124, 1));
+    EXPECT_TRUE(PostMessageA(window, WM_TIMER, REMOVE_TIMER_ID, exitProcess));
+    EXPECT_TRUE(PostMessageA(window, WM_TIMER, REMOVE_TIMER_ID, 1));
     Sleep(750);
     EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
 

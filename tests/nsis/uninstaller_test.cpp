@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const DWORD HANG_MS = 30000;
-
 DWORD RunToEnd(const std::wstring& application, const std::wstring& commandLine)
 {
     PROCESS_INFORMATION process = {};

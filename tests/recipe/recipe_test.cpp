@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const DWORD HANG_MS = 30000;
-
 bool IsElevated()
 {
     TOKEN_ELEVATION elevation = {};

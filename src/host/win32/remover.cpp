@@ -4,12 +4,11 @@
 
 #include "platform.h"
 #include "removal_attempt.h"
+#include "remover_contract.h"
 #include "startup.h"
 #include "target_path.h"
 
-REMOVER_CODE_CONSTANT static const char REMOVER_CLASS_NAME[] = "..:: Uninstall";
-constexpr UINT_PTR REMOVE_TIMER_ID = 1124;
-constexpr UINT REMOVE_TIMER_MS = 250;
+REMOVER_CODE_CONSTANT static const char REMOVER_CLASS_NAME[] = REMOVER_CLASS_NAME_TEXT;
 
 static LRESULT CALLBACK RemoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -4,19 +4,15 @@
 # SHA256SUMS vouches for the zip and the files taken out of it; and that the
 # header finds the exe beside it.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -P check_package.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/release_helpers.cmake)
 set(scratch ${BUILD_DIR}/package-check)
-file(REMOVE_RECURSE ${scratch})
-execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP -B ${scratch}
-    WORKING_DIRECTORY ${BUILD_DIR} RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "cpack failed: ${result}")
-endif()
+package_this_build(${scratch})
 
 set(zip ${scratch}/remover-${VERSION}-win32.zip)
 if(NOT EXISTS ${zip})
     message(FATAL_ERROR "no ${zip}")
 endif()
-file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${scratch}/contents)
+unpack_zip(${zip} ${scratch}/contents)
 file(GLOB_RECURSE contents RELATIVE ${scratch}/contents ${scratch}/contents/*)
 list(SORT contents)
 set(expected)
@@ -28,18 +24,13 @@ if(NOT contents STREQUAL expected)
 endif()
 
 set(packaged ${scratch}/contents/remover-${VERSION}-win32)
-foreach(pair "remover.exe;${BUILD_DIR}/remover.exe" "remover.nsh;${SOURCE_DIR}/nsis/remover.nsh"
-             "remover.cmake;${SOURCE_DIR}/nsis/remover.cmake"
-             "delete_after_exit.c;${SOURCE_DIR}/examples/delete_after_exit.c"
-             "README.md;${SOURCE_DIR}/docs/integrating.md" "LICENSE;${SOURCE_DIR}/LICENSE")
-    list(GET pair 0 name)
-    list(GET pair 1 original)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${packaged}/${name} ${original}
-        RESULT_VARIABLE different)
-    if(different)
-        message(FATAL_ERROR "packaged ${name} differs from ${original}")
-    endif()
-endforeach()
+same_files("the packaged files and their sources"
+    "${BUILD_DIR}/remover.exe|${packaged}/remover.exe"
+    "${SOURCE_DIR}/nsis/remover.nsh|${packaged}/remover.nsh"
+    "${SOURCE_DIR}/nsis/remover.cmake|${packaged}/remover.cmake"
+    "${SOURCE_DIR}/examples/delete_after_exit.c|${packaged}/delete_after_exit.c"
+    "${SOURCE_DIR}/docs/integrating.md|${packaged}/README.md"
+    "${SOURCE_DIR}/LICENSE|${packaged}/LICENSE")
 
 # SHA256SUMS vouches for the zip and for the files that installer authors
 # copy out of it, as they lie beside it.

@@ -5,14 +5,10 @@
 # from a source tarball made by git archive (when the tree has no
 # uncommitted changes, so that the tarball holds what this build was made of).
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -P check_reproducible.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/release_build.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/release_helpers.cmake)
 set(scratch ${BUILD_DIR}/reproducible)
 file(REMOVE_RECURSE ${scratch})
-execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP -B ${scratch}/first
-    WORKING_DIRECTORY ${BUILD_DIR} RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "cpack failed: ${result}")
-endif()
+package_this_build(${scratch}/first)
 # A signed build is rebuilt with the same signing settings.
 load_cache(${BUILD_DIR} READ_WITH_PREFIX BUILT_ REMOVER_SIGN_CERT REMOVER_SIGN_KEY REMOVER_SIGN_OPTIONS)
 set(signing -DREMOVER_SIGN_CERT=${BUILT_REMOVER_SIGN_CERT} -DREMOVER_SIGN_KEY=${BUILT_REMOVER_SIGN_KEY}
@@ -41,11 +37,7 @@ compare(${base}/elsewhere "in ${base} under TZ=Asia/Tokyo")
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(uid EQUAL 0)
     set(user remover-build-${suffix})
-    execute_process(COMMAND useradd --system --no-create-home --shell /usr/sbin/nologin ${user}
-        RESULT_VARIABLE failed)
-    if(failed)
-        message(FATAL_ERROR "could not make the user ${user}")
-    endif()
+    run("making the user ${user}" useradd --system --no-create-home --shell /usr/sbin/nologin ${user})
     file(MAKE_DIRECTORY ${base}/other-user)
     execute_process(COMMAND chown ${user} ${base}/other-user)
     # root's checkout, as another user reads it: git calls it of dubious ownership.
@@ -74,11 +66,10 @@ elseif(changes)
     message(STATUS "not built from git archive: the tree has uncommitted changes")
 else()
     file(MAKE_DIRECTORY ${base}/tarball/source)
-    execute_process(COMMAND git -c safe.directory=* -C ${SOURCE_DIR} archive --format=tar HEAD
-        COMMAND tar -x -C ${base}/tarball/source RESULT_VARIABLE failed)
-    if(failed)
-        message(FATAL_ERROR "git archive failed")
-    endif()
+    run("git archive" git -c safe.directory=* -C ${SOURCE_DIR} archive --format=tar
+        --output=${base}/tarball/source.tar HEAD)
+    run("unpacking the tarball" ${CMAKE_COMMAND} -E chdir ${base}/tarball/source
+        ${CMAKE_COMMAND} -E tar xf ${base}/tarball/source.tar)
     build_release(${base}/tarball/build SOURCE ${base}/tarball/source OPTIONS ${signing})
     compare(${base}/tarball/build "from git archive")
 endif()

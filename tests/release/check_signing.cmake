@@ -7,18 +7,10 @@
 # certificate renewed at the same path is signed with anew. Leaves the
 # signed exe beside this build's as remover_signed.exe for the e2e run.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -DOSSLSIGNCODE=... -P check_signing.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/release_build.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/release_helpers.cmake)
 set(scratch ${BUILD_DIR}/signing)
 file(REMOVE_RECURSE ${scratch})
 file(MAKE_DIRECTORY ${scratch})
-
-function(run what)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "${what} failed (${result}):\n${output}")
-    endif()
-    set(output "${output}" PARENT_SCOPE)
-endfunction()
 
 function(make_certificate)
     run("making the certificate" openssl req -x509 -newkey rsa:2048 -nodes -days 2
@@ -33,13 +25,13 @@ build_release(${scratch}/build OPTIONS ${signing})
 set(signed ${scratch}/build/signed/remover.exe)
 run("osslsigncode verify" ${OSSLSIGNCODE} verify -CAfile ${scratch}/cert.pem -in ${signed})
 run("check-image" ${SOURCE_DIR}/tools/check-image ${signed} ${VERSION})
-if(NOT output MATCHES "and a signature of [1-9][0-9]*")
-    message(FATAL_ERROR "check-image found no signature: ${output}")
+if(NOT OUTPUT MATCHES "and a signature of [1-9][0-9]*")
+    message(FATAL_ERROR "check-image found no signature: ${OUTPUT}")
 endif()
 
 set(package ${scratch}/build/package)
 set(zip remover-${VERSION}-win32.zip)
-file(ARCHIVE_EXTRACT INPUT ${package}/${zip} DESTINATION ${scratch}/contents)
+unpack_zip(${package}/${zip} ${scratch}/contents)
 set(packaged ${scratch}/contents/remover-${VERSION}-win32)
 same_files("the packaged exe" "${packaged}/remover.exe|${signed}")
 foreach(file remover.exe remover.nsh remover.cmake)

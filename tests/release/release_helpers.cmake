@@ -1,3 +1,29 @@
+# What the release checks share: run a command, package this build, unpack
+# a zip, build the release again, compare files. Need SOURCE_DIR and
+# BUILD_DIR.
+
+# run(WHAT COMMAND...): runs the command, or stops the script and says what
+# failed; its output is left in OUTPUT.
+function(run what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${what} failed (${result}):\n${output}")
+    endif()
+    set(OUTPUT "${output}" PARENT_SCOPE)
+endfunction()
+
+# package_this_build(FOLDER): cpack of BUILD_DIR, into FOLDER, made afresh.
+function(package_this_build folder)
+    file(REMOVE_RECURSE ${folder})
+    run("cpack" ${CMAKE_COMMAND} -E chdir ${BUILD_DIR} ${CMAKE_CPACK_COMMAND} -G ZIP -B ${folder})
+endfunction()
+
+# unpack_zip(ZIP FOLDER): FOLDER holds what ZIP holds, and nothing else.
+function(unpack_zip zip folder)
+    file(REMOVE_RECURSE ${folder})
+    file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${folder})
+endfunction()
+
 # build_release(FOLDER [SOURCE dir] [AS_USER user] [ENVIRONMENT VAR=VALUE...]
 #               [OPTIONS -DNAME=VALUE...] [KEEP_GOING]): configures and builds
 # the release package of the sources (SOURCE_DIR by default) in FOLDER with
