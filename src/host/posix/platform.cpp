@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <errno.h>
 #include <fcntl.h>
@@ -184,12 +185,25 @@ DWORD GetLastError()
         return ERROR_PATH_NOT_FOUND;
     case ENOTEMPTY:
         return ERROR_DIR_NOT_EMPTY;
-    default:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
         return ERROR_ACCESS_DENIED;
+    case EBUSY:
+    case ETXTBSY:
+        return ERROR_SHARING_VIOLATION;
+    default:
+        return ERROR_GEN_FAILURE;
     }
 }
 
-BOOL IsDBCSLeadByte(BYTE)
+BOOL IsDBCSLeadByte(BYTE testChar)
 {
-    return 0;
+    // Code page 932's lead bytes, when REMOVER_FAKE_CODE_PAGE asks for it.
+    static const bool codePage932 = [] {
+        const char* codePage = std::getenv("REMOVER_FAKE_CODE_PAGE");
+        return codePage != nullptr && std::strcmp(codePage, "932") == 0;
+    }();
+    return codePage932 && ((testChar >= 0x81 && testChar <= 0x9F) || (testChar >= 0xE0 && testChar <= 0xFC));
 }

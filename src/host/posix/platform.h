@@ -4,9 +4,9 @@
 // so that the same logic runs natively under the unit tests. Each keeps
 // only what the program relies on: the ANSI command line; a handle opened
 // on a name (a symbolic link itself, when asked) that tells what it names,
-// a file or folder's identity, and deletes that very object; the
-// reason a call failed; and the lead-byte test. Linux has no share modes,
-// so nothing here is ever held; a deletion takes the name at once.
+// a file or folder's identity, and deletes that very object; the reason a
+// call failed; and the lead-byte test of a chosen code page. Linux has no
+// share modes, so nothing here is ever held; a deletion takes the name at once.
 
 typedef int BOOL;
 typedef unsigned char BOOLEAN;
@@ -70,6 +70,7 @@ constexpr DWORD ERROR_INVALID_FUNCTION = 1;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 
@@ -100,8 +101,11 @@ BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
 
 // Why the last call failed: ERROR_FILE_NOT_FOUND for an absent name,
 // ERROR_PATH_NOT_FOUND when a folder on the way is not one,
-// ERROR_DIR_NOT_EMPTY, else ERROR_ACCESS_DENIED.
+// ERROR_DIR_NOT_EMPTY, ERROR_ACCESS_DENIED for a refusal,
+// ERROR_SHARING_VIOLATION for a busy file, else ERROR_GEN_FAILURE.
 DWORD GetLastError();
 
-// Always zero: Linux paths are read as a single-byte code page.
+// The lead bytes of a double-byte code page: none, as in code page 1252,
+// or those of code page 932 when the environment variable
+// REMOVER_FAKE_CODE_PAGE is 932.
 BOOL IsDBCSLeadByte(BYTE testChar);
