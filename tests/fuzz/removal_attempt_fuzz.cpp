@@ -1,0 +1,95 @@
+// IdentifyTarget and TryRemoveTarget on a simulated file system whose
+// every answer follows Windows (share modes, pending deletions, read-only
+// and running files, folders that must be empty), while the fuzzer's
+// script has other processes hold, release, delete, write over and replace
+// the names between ticks. The model is the promise in the integrator's
+// guide (the opening paragraphs, "What to expect" and "Limits"):
+// - only a file is a target, and it is identified when the program starts;
+// - the program deletes that file, and only that file, never another file
+//   or new content that takes its name, and the folder that held it, only
+//   once the file is gone by its own deletion, only if it is that folder;
+// - the wait ends once the name no longer names that file, and not before;
+// - a file that nothing keeps from going goes at the next tick;
+// - a read-only flag stays on a file that stays.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "removal_attempt.h"
+#include "simulated_platform.h"
+#include "target_path.h"
+
+namespace {
+
+void Check(bool holds)
+{
+    if (!holds)
+        std::abort();
+}
+
+// The next byte of the script, or 0 once it runs out.
+struct Script {
+    const uint8_t* data;
+    size_t size;
+    uint8_t Next() { return size > 0 ? (--size, *data++) : 0; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Script script{data, size};
+    World& world = ResetWorld();
+    const uint8_t start = script.Next();
+    const int kind = start % 5; // a file, a read-only file, a folder, nothing, a device
+    if (kind == 0 || kind == 1)
+        world.target = NewObject(false, kind == 1);
+    else if (kind == 2)
+        world.target = NewObject(true, false);
+    else if (kind == 4)
+        world.target = NewDevice();
+    world.folder = NewObject(true, false);
+    world.folderHoldsOthers = (start & 0x10) != 0;
+    const int original = world.target;
+    world.originalTarget = original;
+    world.originalFolder = world.folder;
+    if (original >= 0) {
+        world.holder = original;
+        world.holderSharing = (start >> 5) % 4 == 0 ? NO_HOLDER : (start >> 5) % 4 - 1;
+        world.objects[original].running = (start & 0x80) != 0 && kind <= 1;
+    }
+    const bool wasReadOnly = original >= 0 && world.objects[original].readOnly;
+
+    std::strcpy(TargetPath, TARGET_NAME);
+    const bool identified = IdentifyTarget();
+    Check(identified == (kind == 0 || kind == 1));
+    if (!identified) {
+        Check(world.programDeletions == 0);
+        return 0;
+    }
+
+    for (int tick = 0; tick < 64; ++tick) {
+        ApplyEvent(script.Next());
+        const bool ended = TryRemoveTarget();
+        const Object& target = world.objects[original];
+        // Only that file, and the folder only once that file went by the
+        // program's own deletion and was the folder it had seen.
+        Check(world.wrongDeletions == 0);
+        if (world.folderDeletedByProgram)
+            Check(target.deletedByProgram && world.target != original);
+        // The wait ends exactly when the name no longer names that file.
+        Check(ended == (world.target != original));
+        // Nothing keeps it from going: then it went.
+        const bool kept = world.holder == original && world.holderSharing != NO_HOLDER;
+        if (!ended && !kept && !target.running && !target.pendingByOthers)
+            std::abort();
+        // A file that stays keeps its read-only flag.
+        if (!target.deletedByProgram)
+            Check(target.readOnly == wasReadOnly || target.changedByOthers);
+        if (ended)
+            break;
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// A file system of a few objects, simulated for the removal fuzzer, with
+// Windows' rules for the calls of the native platform layer's header: a
+// target name and its folder, an outside holder of the target with a share
+// mode, and the events that other processes cause between ticks.
+
+#include "platform.h"
+
+// The names the program is given: the target, and the folder that holds it.
+#define TARGET_NAME "C:\\Folder\\target.exe"
+#define FOLDER_NAME "C:\\Folder\\"
+
+constexpr DWORD NO_HOLDER = 0xFFFFFFFF;
+
+struct Object {
+    bool folder;
+    bool device;
+    bool readOnly;
+    bool running;
+    DWORD index;
+    DWORD time;
+    DWORD size;
+    int handles;
+    bool pending;
+    bool pendingByOthers;
+    bool deletedByProgram;
+    bool changedByOthers;
+};
+
+struct World {
+    Object objects[160];
+    int count;
+    int target; // what the target name names, or -1
+    int folder; // what the folder name names
+    bool folderHoldsOthers;
+    int holder; // the object an outside process holds, or -1
+    DWORD holderSharing; // its share mode, or NO_HOLDER
+    int programDeletions;
+    int wrongDeletions; // dispositions the program set on other objects
+    bool folderDeletedByProgram;
+    int originalTarget;
+    int originalFolder;
+};
+
+World& ResetWorld();
+int NewObject(bool folder, bool readOnly);
+int NewDevice();
+// One thing another process does between two ticks, chosen by event.
+void ApplyEvent(unsigned char event);
