@@ -55,13 +55,12 @@ TEST_F(DllSearch, NeverLoadsADllPlantedBesideTheProgram)
     PreferPlantedUxTheme removerOverride("remover.exe");
 
     // The plant is found by a program that does not guard against it.
-    Start(L"dll_search_probe.exe", nullptr, NO_SHOW_FLAG, (plantFolder / "dll_search_probe.exe").wstring());
-    ASSERT_EQ(0u, WaitForExit(started_.back()));
+    ASSERT_EQ(0u, WaitForExit(Start(L"dll_search_probe.exe",
+                                    Launch().Image((plantFolder / "dll_search_probe.exe").wstring()))));
     ASSERT_TRUE(PathExists(marker)) << "the planted DLL was not loaded by the probe";
     ASSERT_TRUE(DeleteFileA(marker.c_str()));
 
-    Start(L"remover.exe " + Widen(target), nullptr, NO_SHOW_FLAG, (plantFolder / "remover.exe").wstring());
-    EXPECT_EQ(0u, WaitForExit(started_.back()));
+    EXPECT_EQ(0u, WaitForExit(StartOn(target, Launch().Image((plantFolder / "remover.exe").wstring()))));
     EXPECT_FALSE(Exists("Tool"));
     EXPECT_FALSE(PathExists(marker));
 }

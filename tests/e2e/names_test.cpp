@@ -57,7 +57,7 @@ protected:
     DWORD RunOn(const NameCase& c, const wchar_t* image)
     {
         const std::wstring target = PathOf(std::wstring(c.folder) + L"\\uninstall.exe");
-        return WaitForExit(Start(L"remover.exe " + target, nullptr, NO_SHOW_FLAG, image));
+        return WaitForExit(Start(L"remover.exe " + target, Launch().Image(image)));
     }
 
     void ExpectLookAlikeKept(const NameCase& c)
@@ -114,8 +114,7 @@ TEST_F(Names, NeverTakesTheLookAlikeOfAnUnpairedSurrogate)
             MakeFolder(folder);
             MakeFile(c.lookAlike);
             for (const wchar_t* image : {REMOVER_IMAGE, ANSI_REMOVER_IMAGE}) {
-                EXPECT_EQ(0u, WaitForExit(Start(L"remover.exe " + PathOf(c.target), nullptr, NO_SHOW_FLAG,
-                                                image)));
+                EXPECT_EQ(0u, WaitForExit(Start(L"remover.exe " + PathOf(c.target), Launch().Image(image))));
                 EXPECT_TRUE(Exists(c.lookAlike));
             }
         }
@@ -148,8 +147,8 @@ TEST_F(Names, InTheAnsiCodePageResolvesARelativeTargetInTheRightFolder)
         }
         MakeFolder(std::wstring(c.startFolder));
         const std::wstring startFolder = PathOf(std::wstring(c.startFolder));
-        EXPECT_EQ(0u, WaitForExit(Start(std::wstring(L"remover.exe ") + c.target, startFolder.c_str(),
-                                        NO_SHOW_FLAG, ANSI_REMOVER_IMAGE)));
+        EXPECT_EQ(0u, WaitForExit(Start(std::wstring(L"remover.exe ") + c.target,
+                                        Launch().Image(ANSI_REMOVER_IMAGE).In(startFolder))));
         EXPECT_FALSE(Exists(std::wstring(c.file)));
         EXPECT_TRUE(Exists(std::wstring(c.lookAlike)));
     }

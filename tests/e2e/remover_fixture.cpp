@@ -50,56 +50,49 @@ void HeldFile::Release()
 
 void Remover::TearDown()
 {
-    for (const PROCESS_INFORMATION& process : started_) {
-        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, HANG_MS);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    for (PROCESS_INFORMATION& process : started_)
+        FinishProcess(process, 0);
     ScratchFolder::TearDown();
 }
 
-PROCESS_INFORMATION Remover::Start(const std::wstring& commandLine, const wchar_t* workingFolder,
-                                   DWORD showFlag, const std::wstring& application)
+PROCESS_INFORMATION Remover::Start(const std::wstring& commandLine, const Launch& launch)
 {
     PROCESS_INFORMATION process = {};
-    EXPECT_TRUE(StartProcess(ApplicationPath(application), commandLine, process, workingFolder, showFlag))
+    EXPECT_TRUE(StartProcess(ApplicationPath(launch.image), commandLine, process,
+                             launch.folder.empty() ? nullptr : launch.folder.c_str(), launch.showFlag))
         << "error " << GetLastError();
     started_.push_back(process);
     return process;
 }
 
-PROCESS_INFORMATION Remover::Start(const std::string& commandLine, const char* workingFolder,
-                                   DWORD showFlag)
+PROCESS_INFORMATION Remover::Start(const std::string& commandLine, const Launch& launch)
 {
-    const std::wstring folder = workingFolder != nullptr ? Widen(workingFolder) : L"";
-    return Start(Widen(commandLine), workingFolder != nullptr ? folder.c_str() : nullptr, showFlag);
+    return Start(Widen(commandLine), launch);
 }
 
-PROCESS_INFORMATION Remover::StartOn(const std::string& target, const char* workingFolder)
+PROCESS_INFORMATION Remover::StartOn(const std::string& target, const Launch& launch)
 {
-    return Start("remover.exe " + target, workingFolder);
+    return Start("remover.exe " + target, launch);
 }
 
-std::vector<std::string> Remover::WatchWindowsMade(const std::wstring& commandLine, DWORD watchMs,
-                                                   const std::wstring& application)
+Watched Remover::WatchWindowsMade(const std::wstring& commandLine, DWORD watchMs, const Launch& launch)
 {
-    PROCESS_INFORMATION process = {};
-    EXPECT_TRUE(StartProcess(ApplicationPath(application), commandLine, process, nullptr,
-                             NO_SHOW_FLAG, CREATE_SUSPENDED));
-    started_.push_back(process);
+    Watched watched = {};
+    EXPECT_TRUE(StartProcess(ApplicationPath(launch.image), commandLine, watched.process,
+                             launch.folder.empty() ? nullptr : launch.folder.c_str(), launch.showFlag,
+                             CREATE_SUSPENDED));
+    started_.push_back(watched.process);
     WindowsMade.clear();
     HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr,
-                                         RecordWindowMade, process.dwProcessId, 0,
+                                         RecordWindowMade, watched.process.dwProcessId, 0,
                                          WINEVENT_OUTOFCONTEXT);
     EXPECT_NE(nullptr, hook);
-    ResumeThread(process.hThread);
+    ResumeThread(watched.process.hThread);
     const DWORD start = GetTickCount();
     bool exited = false;
     // Events come as messages; after the exit, one more round for those still queued.
     for (int roundsAfterExit = 0; roundsAfterExit < 3 && GetTickCount() - start < watchMs;) {
-        exited |= MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 20, QS_ALLINPUT) ==
+        exited |= MsgWaitForMultipleObjects(1, &watched.process.hProcess, FALSE, 20, QS_ALLINPUT) ==
                   WAIT_OBJECT_0;
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
@@ -107,10 +100,11 @@ std::vector<std::string> Remover::WatchWindowsMade(const std::wstring& commandLi
         roundsAfterExit += exited;
     }
     UnhookWinEvent(hook);
-    return WindowsMade;
+    watched.windows = WindowsMade;
+    return watched;
 }
 
-std::vector<std::string> Remover::WatchWindowsMade(const std::string& commandLine, DWORD watchMs)
+Watched Remover::WatchWindowsMade(const std::string& commandLine, DWORD watchMs)
 {
     return WatchWindowsMade(Widen(commandLine), watchMs);
 }

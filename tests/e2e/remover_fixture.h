@@ -31,24 +31,42 @@ private:
     HANDLE handle_;
 };
 
+// How to start a program, each option by name:
+//   Start(commandLine, Launch().Image(ANSI_REMOVER_IMAGE).In(folder).Showing(SW_SHOWMAXIMIZED))
+struct Launch {
+    // An image beside this program, or a full path.
+    std::wstring image = REMOVER_IMAGE;
+    // Empty: this program's.
+    std::wstring folder;
+    DWORD showFlag = NO_SHOW_FLAG;
+
+    Launch& Image(const std::wstring& path) { image = path; return *this; }
+    Launch& In(const std::wstring& path) { folder = path; return *this; }
+    Launch& In(const std::string& path) { return In(Widen(path)); }
+    Launch& Showing(DWORD flag) { showFlag = flag; return *this; }
+};
+
+// What WatchWindowsMade saw: the process, and the class of each window it made.
+struct Watched {
+    PROCESS_INFORMATION process;
+    std::vector<std::string> windows;
+};
+
 class Remover : public ScratchFolder {
 protected:
+    // Ends every process the test started that still runs.
     void TearDown() override;
 
-    // Starts application (an image beside this program, or a full path)
-    // with exactly this command line.
-    PROCESS_INFORMATION Start(const std::wstring& commandLine, const wchar_t* workingFolder = nullptr,
-                              DWORD showFlag = NO_SHOW_FLAG,
-                              const std::wstring& application = REMOVER_IMAGE);
-    PROCESS_INFORMATION Start(const std::string& commandLine, const char* workingFolder = nullptr,
-                              DWORD showFlag = NO_SHOW_FLAG);
-    PROCESS_INFORMATION StartOn(const std::string& target, const char* workingFolder = nullptr);
+    // Starts a program with exactly this command line.
+    PROCESS_INFORMATION Start(const std::wstring& commandLine, const Launch& launch = Launch());
+    PROCESS_INFORMATION Start(const std::string& commandLine, const Launch& launch = Launch());
+    // remover.exe with target as the whole rest of its command line.
+    PROCESS_INFORMATION StartOn(const std::string& target, const Launch& launch = Launch());
 
     // The class of every window that the process makes within watchMs or
     // until it exits, seen through a WinEvent hook set before it starts to run.
-    std::vector<std::string> WatchWindowsMade(const std::wstring& commandLine, DWORD watchMs,
-                                              const std::wstring& application = REMOVER_IMAGE);
-    std::vector<std::string> WatchWindowsMade(const std::string& commandLine, DWORD watchMs);
+    Watched WatchWindowsMade(const std::wstring& commandLine, DWORD watchMs, const Launch& launch = Launch());
+    Watched WatchWindowsMade(const std::string& commandLine, DWORD watchMs);
 
     // The exit status, or STILL_ACTIVE when the process did not end in time.
     static DWORD WaitForExit(const PROCESS_INFORMATION& process, DWORD milliseconds = HANG_MS);
@@ -59,5 +77,6 @@ protected:
     // folder\tool.exe, a deletable file in a folder of its own.
     std::string MakeTool(const std::string& folder = "Tool");
 
+private:
     std::vector<PROCESS_INFORMATION> started_;
 };

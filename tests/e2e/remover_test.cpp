@@ -30,7 +30,7 @@ void WriteNewFile(const std::string& path)
 TEST_F(Remover, EndsAtOnceWithoutAWindowWhenTheTailIsEmpty)
 {
     // The watch sees the window of a start that has a target.
-    const std::vector<std::string> made = WatchWindowsMade("remover.exe " + MakeTool(), 2000);
+    const std::vector<std::string> made = WatchWindowsMade("remover.exe " + MakeTool(), 2000).windows;
     ASSERT_NE(made.end(), std::find(made.begin(), made.end(), REMOVER_CLASS_NAME_TEXT));
 
     const char* const commandLines[] = {
@@ -41,26 +41,24 @@ TEST_F(Remover, EndsAtOnceWithoutAWindowWhenTheTailIsEmpty)
     };
     for (const char* commandLine : commandLines) {
         SCOPED_TRACE(commandLine);
-        const std::vector<std::string> none = WatchWindowsMade(commandLine, HANG_MS);
-        EXPECT_TRUE(none.empty()) << none.size() << " windows, the first of class " << none[0];
-        EXPECT_EQ(0u, WaitForExit(started_.back(), 0));
+        const Watched watched = WatchWindowsMade(commandLine, HANG_MS);
+        EXPECT_TRUE(watched.windows.empty()) << watched.windows.size() << " windows, the first of class "
+                                             << watched.windows[0];
+        EXPECT_EQ(0u, WaitForExit(watched.process, 0));
     }
 }
 
 TEST_F(Remover, RemovesADeletableTargetAndItsFolderAtTheFirstTick)
 {
     const std::string target = MakeTool();
-    const DWORD started = GetTickCount();
     PROCESS_INFORMATION process = StartOn(target);
     // No attempt at start: the first comes a timer period later.
     Sleep(100);
     EXPECT_TRUE(Exists("Tool\\tool.exe"));
 
     EXPECT_EQ(0u, WaitForExit(process));
-    const DWORD elapsed = GetTickCount() - started;
     EXPECT_FALSE(Exists("Tool"));
     EXPECT_TRUE(Exists(""));
-    RecordProperty("start_to_exit_ms", static_cast<int>(elapsed));
 }
 
 TEST_F(Remover, RemovesAHeldTargetOnceItIsReleased)
@@ -95,9 +93,7 @@ TEST_F(Remover, RemovesAHeldTargetOnceItIsReleased)
         EXPECT_TRUE(Exists("Tool\\tool.exe"));
 
         held.Release();
-        const DWORD released = GetTickCount();
         EXPECT_EQ(0u, WaitForExit(process));
-        RecordProperty("release_to_exit_ms", static_cast<int>(GetTickCount() - released));
         EXPECT_FALSE(Exists("Tool"));
     }
 }
@@ -131,9 +127,10 @@ TEST_F(Remover, EndsAtOnceOnAPathThatNamesNoFile)
     };
     for (const std::string& commandLine : commandLines) {
         SCOPED_TRACE(commandLine);
-        const std::vector<std::string> none = WatchWindowsMade(commandLine, HANG_MS);
-        EXPECT_TRUE(none.empty()) << none.size() << " windows, the first of class " << none[0];
-        EXPECT_EQ(0u, WaitForExit(started_.back(), 0));
+        const Watched watched = WatchWindowsMade(commandLine, HANG_MS);
+        EXPECT_TRUE(watched.windows.empty()) << watched.windows.size() << " windows, the first of class "
+                                             << watched.windows[0];
+        EXPECT_EQ(0u, WaitForExit(watched.process, 0));
         EXPECT_TRUE(Exists("Tool\\tool.exe"));
         EXPECT_TRUE(Exists("Folder"));
     }
@@ -160,7 +157,7 @@ TEST_F(Remover, WaitsHiddenUntilClosedAndThenLeavesTheTarget)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PROCESS_INFORMATION process = Start("remover.exe " + c.target, nullptr, c.showFlag);
+        PROCESS_INFORMATION process = StartOn(c.target, Launch().Showing(c.showFlag));
         HWND window = WaitForRemoverWindow(process.dwProcessId, HANG_MS);
         ASSERT_NE(nullptr, window);
         Sleep(c.closeAfterMs);
@@ -282,8 +279,8 @@ TEST_F(Remover, WaitsForARunningExeAndKeepsItsReadOnlyFlagMeanwhile)
     ASSERT_TRUE(held.IsHeld());
     const std::string uninstaller = PathOf("Tool\\uninstall.exe");
     ASSERT_TRUE(CopyFileW((Widen(ProgramFolder()) + REMOVER_IMAGE).c_str(), Widen(uninstaller).c_str(), TRUE));
-    PROCESS_INFORMATION running = Start(Widen("uninstall.exe " + PathOf("Held\\data.bin")), nullptr,
-                                        NO_SHOW_FLAG, Widen(uninstaller));
+    PROCESS_INFORMATION running =
+        Start("uninstall.exe " + PathOf("Held\\data.bin"), Launch().Image(Widen(uninstaller)));
     ASSERT_NE(nullptr, WaitForRemoverWindow(running.dwProcessId, HANG_MS));
     const DWORD readOnly = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
     ASSERT_TRUE(SetFileAttributesA(uninstaller.c_str(), readOnly));
@@ -355,7 +352,7 @@ TEST_F(Remover, TwoInstancesEachRemoveTheirOwnTarget)
 TEST_F(Remover, RemovesTheFolderItWasStartedIn)
 {
     const std::string target = MakeTool();
-    EXPECT_EQ(0u, WaitForExit(StartOn(target, PathOf("Tool").c_str())));
+    EXPECT_EQ(0u, WaitForExit(StartOn(target, Launch().In(PathOf("Tool")))));
     EXPECT_FALSE(Exists("Tool"));
 }
 
@@ -390,7 +387,7 @@ TEST_F(Remover, ResolvesARelativeTargetAgainstTheFolderItWasStartedIn)
         ASSERT_LE(c.target.size(), 255u);
         MakeFolder(c.folder);
         MakeFile(c.folder + "\\" + c.file);
-        EXPECT_EQ(0u, WaitForExit(StartOn(c.target, c.workingFolder.c_str())));
+        EXPECT_EQ(0u, WaitForExit(StartOn(c.target, Launch().In(c.workingFolder))));
         EXPECT_FALSE(Exists(c.folder + "\\" + c.file));
         EXPECT_EQ(!c.folderGoes, Exists(c.folder));
     }
@@ -437,12 +434,13 @@ TEST_F(Remover, TakesATargetOfUpTo255Bytes)
         MakeFile(longest.substr(root));
         MakeFile(cutShort.substr(root));
 
-        EXPECT_TRUE(WatchWindowsMade(L"remover.exe " + tooLong, HANG_MS, c.image).empty());
-        EXPECT_EQ(0u, WaitForExit(started_.back(), 0));
+        const Watched watched = WatchWindowsMade(L"remover.exe " + tooLong, HANG_MS, Launch().Image(c.image));
+        EXPECT_TRUE(watched.windows.empty());
+        EXPECT_EQ(0u, WaitForExit(watched.process, 0));
         EXPECT_TRUE(std::filesystem::exists(longest));
         EXPECT_TRUE(std::filesystem::exists(cutShort));
 
-        EXPECT_EQ(0u, WaitForExit(Start(L"remover.exe " + longest, nullptr, NO_SHOW_FLAG, c.image)));
+        EXPECT_EQ(0u, WaitForExit(Start(L"remover.exe " + longest, Launch().Image(c.image))));
         EXPECT_FALSE(std::filesystem::exists(longest));
         std::filesystem::remove_all(PathOf(std::wstring(L"Limit")));
     }

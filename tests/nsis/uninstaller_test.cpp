@@ -135,9 +135,7 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
         ASSERT_EQ(0u, RunToEnd(uninstaller, "uninstall.exe" + arguments +
                                                 (arguments.back() == '=' ? installFolder : "")));
         const double uninstallerEnded = NowMs();
-        const double folderGone = WaitUntilGone(installFolder, HANG_MS);
-        RecordProperty(std::string(c.mode) + "_uninstaller_end_to_folder_gone_ms",
-                       static_cast<int>(folderGone - uninstallerEnded));
+        EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
         while (HoldsUninstallerCopy(temp) && NowMs() - uninstallerEnded < HANG_MS)
             Sleep(10);
         EXPECT_FALSE(HoldsUninstallerCopy(temp));
@@ -161,7 +159,6 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
         const std::string privateFolder = *stays.begin();
         EXPECT_EQ(0u, privateFolder.rfind("ns", 0)) << privateFolder;
         EXPECT_EQ(privateFolder + "\\remover.exe", *stays.rbegin());
-        RecordProperty(std::string(c.mode) + "_stays", privateFolder + "\\remover.exe");
         std::error_code ignored;
         fs::remove_all(temp, ignored);
     }

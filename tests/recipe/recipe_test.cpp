@@ -108,7 +108,6 @@ TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
     } else {
         GetTempPathW(MAX_PATH, base);
     }
-    RecordProperty("elevated", elevated ? "yes" : "no");
     const std::wstring prefix = L"remover-" + std::to_wstring(uninstallerId) + L"-";
     fs::path privateFolder;
     for (const auto& entry : fs::directory_iterator(base)) {

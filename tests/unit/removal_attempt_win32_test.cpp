@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "harness.h"
 #include "platform.h"
 #include "removal_attempt.h"
 #include "scratch_folder.h"
@@ -10,12 +11,6 @@
 namespace {
 
 using HeldTarget = ScratchFolder;
-
-HANDLE Hold(const std::string& path, DWORD sharing, DWORD creation = CREATE_NEW)
-{
-    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, creation,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-}
 
 // A caller that still runs from the file holds it without delete sharing;
 // a scanner or an indexer holds it with delete sharing, and then deletion
@@ -35,7 +30,7 @@ TEST_F(HeldTarget, FailsWhileHeldAndSucceedsOnceReleased)
         SCOPED_TRACE(c.what);
         MakeFolder("Tool");
         const std::string target = PathOf("Tool\\tool.exe");
-        HANDLE held = Hold(target, c.sharing);
+        HANDLE held = HoldNewFile(target, c.sharing);
         ASSERT_NE(INVALID_HANDLE_VALUE, held);
         StoreTarget(target.c_str());
         ASSERT_TRUE(IdentifyTarget());
@@ -57,7 +52,7 @@ TEST_F(HeldTarget, KeepsAFileMadeAnewAfterAPendingDeletion)
 {
     MakeFolder("Tool");
     const std::string target = PathOf("Tool\\tool.exe");
-    HANDLE held = Hold(target, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    HANDLE held = HoldNewFile(target, FILE_SHARE_READ | FILE_SHARE_DELETE);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
     StoreTarget(target.c_str());
     ASSERT_TRUE(IdentifyTarget());
@@ -67,7 +62,7 @@ TEST_F(HeldTarget, KeepsAFileMadeAnewAfterAPendingDeletion)
     // The deletion was pending: the name goes with the holder's handle.
     CloseHandle(held);
     EXPECT_FALSE(Exists("Tool\\tool.exe"));
-    HANDLE made = Hold(target, 0);
+    HANDLE made = HoldNewFile(target, 0);
     ASSERT_NE(INVALID_HANDLE_VALUE, made);
     DWORD written = 0;
     WriteFile(made, "new", 3, &written, nullptr);

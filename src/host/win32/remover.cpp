@@ -32,9 +32,27 @@ static LRESULT CALLBACK RemoverWndProc(HWND window, UINT message, WPARAM wParam,
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The window exists only to own the timer and to be closed: hidden,
-// whatever the caller's show flag asks, and given the plain traits of a
-// top-level window of no size off the screen.
+// Accept the tail: it names a target that fits, in exactly the form the
+// wide command line gives.
+static bool AcceptTail(const char* commandTail, const wchar_t* wideTail)
+{
+    return HasTarget(commandTail) && TailIsExactInCodePage(wideTail, commandTail);
+}
+
+// Identify the target: the file that its path names now, made full, and
+// noted before any window exists; a path that names no file ends the program.
+static bool TakeTarget(const char* commandTail, const wchar_t* wideTail)
+{
+    StoreTarget(commandTail);
+    AnchorTarget(wideTail);
+    return IdentifyTarget();
+}
+
+// The window exists only to own the timer and to be closed by the last
+// attempt or from outside, so it has the plainest traits there are: a
+// byte-aligned class with the workspace brush, never painted; a top-level
+// window of no size off the screen; hidden at once, whatever show flag
+// the caller passed, and updated so that no paint stays pending.
 static HWND MakeHiddenWindow(HINSTANCE instance)
 {
     WNDCLASSA windowClass = {};
@@ -55,6 +73,12 @@ static HWND MakeHiddenWindow(HINSTANCE instance)
     return window;
 }
 
+// Without the timer nothing would ever wake the wait.
+static bool StartRetryTimer(HWND window)
+{
+    return SetTimer(window, REMOVE_TIMER_ID, REMOVE_TIMER_MS, nullptr) != 0;
+}
+
 static void RunMessageLoop()
 {
     MSG message;
@@ -67,25 +91,16 @@ static void RunMessageLoop()
     }
 }
 
+// Every start runs its own wait: no search for an earlier instance. A step
+// that fails ends the program with status 0; the window, if made, goes with
+// the process.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int)
 {
-    // Every start runs its own wait: no search for an earlier instance.
     const wchar_t* wideTail = FindCommandTail(GetCommandLineW());
-    if (!HasTarget(commandTail) || !TailIsExactInCodePage(wideTail, commandTail))
+    if (!AcceptTail(commandTail, wideTail) || !TakeTarget(commandTail, wideTail))
         return 0;
-    // The target is the file that its path names now, fixed before any
-    // window exists; a path that names no file ends the program here.
-    StoreTarget(commandTail);
-    AnchorTarget(wideTail);
-    if (!IdentifyTarget())
-        return 0;
-
     HWND window = MakeHiddenWindow(instance);
-    if (!window)
-        return 0;
-    // Without the timer nothing would ever wake the wait: then the process
-    // ends at once, and its window with it.
-    if (SetTimer(window, REMOVE_TIMER_ID, REMOVE_TIMER_MS, nullptr))
+    if (window && StartRetryTimer(window))
         RunMessageLoop();
     return 0;
 }
