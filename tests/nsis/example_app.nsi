@@ -9,9 +9,14 @@
 ; its own exe twice, and writes down whether its own state was kept.
 ;   makensis -X"!addincludedir <folder of remover.nsh>" -DREMOVER_EXE=...
 ;            -DDUMMY_APP=... -DOUT_FILE=... [-DUPGRADE [-DDELETE_OLD_UNINSTALLER]]
-;            [-DHAND_OVER_EACH] example_app.nsi
+;            [-DHAND_OVER_EACH] [-DANSI_NSIS] example_app.nsi
 
+; With ANSI_NSIS it is an ANSI installer, as "Unicode false" makes it.
+!ifdef ANSI_NSIS
+Unicode false
+!else
 Unicode true
+!endif
 Name "Example App"
 OutFile "${OUT_FILE}"
 RequestExecutionLevel user

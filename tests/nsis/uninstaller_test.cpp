@@ -223,6 +223,20 @@ TEST_F(NsisUninstaller, HandsOverEachPathOfSeveralCalls)
     EXPECT_EQ("kept", kept);
 }
 
+// An ANSI uninstaller ("Unicode false") hands itself over the same way:
+// the header's System calls take the ANSI forms there.
+TEST_F(NsisUninstaller, AnAnsiUninstallerHandsItselfOverToo)
+{
+    MakeFolder("Temp");
+    TemporaryFolderOfChildren children(PathOf("Temp"));
+    const std::string installFolder = PathOf("Example App");
+    ASSERT_EQ(0u, RunToEnd(ProgramFolder() + "example-app-ansi-setup.exe",
+                           "example-app-ansi-setup.exe /S /D=" + installFolder));
+    ASSERT_EQ(0u, RunToEnd(installFolder + "\\uninstall.exe", "uninstall.exe /S _?=" + installFolder));
+    EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+}
+
 // A path longer than remover.exe takes is not dropped: the header says so
 // and leaves the uninstaller and its folder to Windows at the next reboot
 // (Wine, like an elevated uninstaller on Windows, may ask for that).
