@@ -3,6 +3,7 @@
 #   REMOVER_EPOCH       the time that every entry of the zip, and a signature, carries
 #   REMOVER_EPOCH_FROM  where that time came from, for the build output
 #   REMOVER_COMMIT      the commit, or "unknown"
+#   REMOVER_CHECKOUT    TRUE when SOURCE_DIR is a git checkout of its own
 #   REMOVER_DIRTY       TRUE when tracked files differ from that commit
 # The time is SOURCE_DATE_EPOCH when the builder sets it; else that of the
 # last commit of this very tree; else the one that git archive wrote into
@@ -11,6 +12,7 @@ function(remover_release_facts source_dir)
     set(time "")
     set(commit "")
     set(dirty FALSE)
+    set(checkout FALSE)
     set(from "")
     # Only a repository whose top level is this tree, whoever owns it: not
     # one that a source tarball was unpacked in.
@@ -22,6 +24,7 @@ function(remover_release_facts source_dir)
         file(REAL_PATH "${source_dir}" source)
     endif()
     if(no_git EQUAL 0 AND top STREQUAL source)
+        set(checkout TRUE)
         execute_process(COMMAND ${git} log -1 --format=%ct\ %H
             OUTPUT_VARIABLE last OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
         execute_process(COMMAND ${git} status --porcelain --untracked-files=no
@@ -58,5 +61,6 @@ function(remover_release_facts source_dir)
     set(REMOVER_EPOCH ${time} PARENT_SCOPE)
     set(REMOVER_EPOCH_FROM "${from}" PARENT_SCOPE)
     set(REMOVER_COMMIT ${commit} PARENT_SCOPE)
+    set(REMOVER_CHECKOUT ${checkout} PARENT_SCOPE)
     set(REMOVER_DIRTY ${dirty} PARENT_SCOPE)
 endfunction()

@@ -59,7 +59,7 @@ static BOOL MakePrivateFolder(wchar_t folder[MAX_PATH])
 }
 
 /* Starts remover.exe on target and returns once it has taken note of the
-   file, within milliseconds; FALSE if it could not start it. */
+   file; FALSE if it could not start it. */
 BOOL DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
 {
     wchar_t folder[MAX_PATH], copy[MAX_PATH], commandLine[MAX_PATH + 300];

@@ -28,8 +28,8 @@
 ; when running as SYSTEM, CVE-2026-42171).
 ;
 ; Each ${RemoverDeleteAfterExit} starts remover.exe on its path, unquoted,
-; and returns as soon as remover.exe has taken note of the file (a few
-; milliseconds): remover.exe deletes the file that the path names when it
+; and returns as soon as remover.exe has taken note of the file (its start
+; and that took about 90 ms under Wine): remover.exe deletes the file that the path names when it
 ; starts, and only that file, so the uninstaller must not let go of it
 ; before. Several paths may each have their own; the same path twice is
 ; harmless. A path longer than remover.exe takes (255 bytes in UTF-8) is

@@ -35,6 +35,18 @@ DWORD RunToEnd(const std::string& application, const std::string& commandLine)
     return RunToEnd(Widen(application), Widen(commandLine));
 }
 
+// Runs setupName, an installer beside this program, silently into folder.
+DWORD Install(const std::string& setupName, const std::string& folder)
+{
+    return RunToEnd(ProgramFolder() + setupName, setupName + " /S /D=" + folder);
+}
+
+// Runs folder's uninstaller in place, as an upgrade or the user would.
+DWORD UninstallInPlace(const std::string& folder, const std::string& name = "uninstall.exe")
+{
+    return RunToEnd(folder + "\\" + name, name + " /S _?=" + folder);
+}
+
 // The files that Windows is asked to delete at the next reboot, as written.
 std::wstring PendingDeletions()
 {
@@ -123,7 +135,7 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
         TemporaryFolderOfChildren children(temp);
 
         const std::string installFolder = PathOf("Example App");
-        ASSERT_EQ(0u, RunToEnd(setup, "example-app-setup.exe /S /D=" + installFolder));
+        ASSERT_EQ(0u, Install("example-app-setup.exe", installFolder));
         EXPECT_EQ((std::set<std::string>{"app.exe", "uninstall.exe"}), Listing(installFolder));
         std::set<std::string> outside = Listing(PathOf(""));
         for (auto it = outside.begin(); it != outside.end();)
@@ -170,7 +182,6 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
 // leave the new one alone, and end.
 TEST_F(NsisUninstaller, UpgradeKeepsTheNewUninstaller)
 {
-    const std::string setup = ProgramFolder() + "example-app-setup.exe";
     const struct {
         const char* what;
         const char* upgrade;
@@ -184,8 +195,8 @@ TEST_F(NsisUninstaller, UpgradeKeepsTheNewUninstaller)
         const std::string temp = PathOf("Temp");
         TemporaryFolderOfChildren children(temp);
         const std::string installFolder = PathOf("Example App");
-        ASSERT_EQ(0u, RunToEnd(setup, "example-app-setup.exe /S /D=" + installFolder));
-        ASSERT_EQ(0u, RunToEnd(ProgramFolder() + c.upgrade, std::string(c.upgrade) + " /S /D=" + installFolder));
+        ASSERT_EQ(0u, Install("example-app-setup.exe", installFolder));
+        ASSERT_EQ(0u, Install(c.upgrade, installFolder));
 
         // Several ticks of the old uninstaller's remover.exe.
         Sleep(1500);
@@ -193,8 +204,7 @@ TEST_F(NsisUninstaller, UpgradeKeepsTheNewUninstaller)
         EXPECT_EQ((std::set<std::string>{"app.exe", "uninstall.exe"}), Listing(installFolder));
 
         // The new uninstaller does its own job in turn.
-        const std::string uninstaller = installFolder + "\\uninstall.exe";
-        ASSERT_EQ(0u, RunToEnd(uninstaller, "uninstall.exe /S _?=" + installFolder));
+        ASSERT_EQ(0u, UninstallInPlace(installFolder));
         EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
         std::error_code ignored;
@@ -211,9 +221,8 @@ TEST_F(NsisUninstaller, HandsOverEachPathOfSeveralCalls)
     MakeFolder("Temp");
     TemporaryFolderOfChildren children(PathOf("Temp"));
     const std::string installFolder = PathOf("Example App");
-    ASSERT_EQ(0u, RunToEnd(ProgramFolder() + "example-app-hand-over-each-setup.exe",
-                           "example-app-hand-over-each-setup.exe /S /D=" + installFolder));
-    ASSERT_EQ(0u, RunToEnd(installFolder + "\\uninstall.exe", "uninstall.exe /S _?=" + installFolder));
+    ASSERT_EQ(0u, Install("example-app-hand-over-each-setup.exe", installFolder));
+    ASSERT_EQ(0u, UninstallInPlace(installFolder));
     EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     // The uninstaller's registers, stack, error flag and output folder.
@@ -230,9 +239,8 @@ TEST_F(NsisUninstaller, AnAnsiUninstallerHandsItselfOverToo)
     MakeFolder("Temp");
     TemporaryFolderOfChildren children(PathOf("Temp"));
     const std::string installFolder = PathOf("Example App");
-    ASSERT_EQ(0u, RunToEnd(ProgramFolder() + "example-app-ansi-setup.exe",
-                           "example-app-ansi-setup.exe /S /D=" + installFolder));
-    ASSERT_EQ(0u, RunToEnd(installFolder + "\\uninstall.exe", "uninstall.exe /S _?=" + installFolder));
+    ASSERT_EQ(0u, Install("example-app-ansi-setup.exe", installFolder));
+    ASSERT_EQ(0u, UninstallInPlace(installFolder));
     EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
 }
@@ -273,7 +281,7 @@ TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
     for (const char* version : {"1", "2"}) {
         SCOPED_TRACE(std::string("version ") + version);
         const std::string setup = std::string("cpack-client-") + version + "-setup.exe";
-        ASSERT_EQ(0u, RunToEnd(ProgramFolder() + setup, setup + " /S /D=" + installFolder));
+        ASSERT_EQ(0u, Install(setup, installFolder));
         EXPECT_TRUE(fs::exists(installFolder + "\\app.exe"));
         EXPECT_TRUE(fs::exists(uninstaller));
     }
@@ -287,9 +295,8 @@ TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
     // and, once installed again, in the usual mode.
     for (const char* arguments : {" /S _?=", " /S"}) {
         SCOPED_TRACE(arguments);
-        const std::string setup = "cpack-client-2-setup.exe";
         if (!fs::exists(uninstaller))
-            ASSERT_EQ(0u, RunToEnd(ProgramFolder() + setup, setup + " /S /D=" + installFolder));
+            ASSERT_EQ(0u, Install("cpack-client-2-setup.exe", installFolder));
         const std::string mode = arguments;
         ASSERT_EQ(0u, RunToEnd(uninstaller, "Uninstall.exe" + mode + (mode.back() == '=' ? installFolder : "")));
         EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
