@@ -19,9 +19,16 @@ static bool FolderIdentified;
 // for the name to go, which a holder with delete sharing delays.
 static bool TargetDeleted;
 
+// Once the file's name has gone, the ticks left for its folder: a scanner
+// that holds a sibling the uninstaller deleted keeps the folder for a
+// moment, and so does a caller that has just let go of it.
+constexpr int FOLDER_TICKS = 9;
+static int FolderTicksLeft;
+
 // What the target's name names now: nothing, another file or new content,
-// or still the target as far as can be told.
-enum NameState { NAME_GONE, NAME_OF_ANOTHER, NAME_OF_TARGET };
+// the target (its identity read), or cannot tell (a pending deletion on
+// Windows refuses every open).
+enum NameState { NAME_GONE, NAME_OF_ANOTHER, NAME_OF_TARGET, NAME_UNREADABLE };
 
 static char* AppendText(char* out, const char* text)
 {
@@ -54,28 +61,27 @@ static DWORD ReadIdentityOf(const char* path, DWORD flags, BY_HANDLE_FILE_INFORM
     return error;
 }
 
-static bool SameWords(const DWORD* a, const DWORD* b, int count)
+// The same object: the volume serial number and the file index.
+static bool SameObject(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
 {
-    while (count-- > 0) {
-        if (*a++ != *b++)
-            return false;
-    }
-    return true;
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexLow == b.nFileIndexLow &&
+           a.nFileIndexHigh == b.nFileIndexHigh;
 }
 
-// The same object: the volume serial number and the file index. For a
-// file, also the same content: a file written over in place keeps its
-// index but not its last-write time or size, and a new file may get the
-// index of one just deleted (Wine reuses inodes). The time, the volume and
-// the size follow each other in the record.
-constexpr int CONTENT_WORDS = 5;
-
-static bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b,
-                         int contentWords)
+// The same file with the same content: a file written over in place keeps
+// its index but not its last-write time or size, and a new file may get
+// the index of one just deleted (Wine reuses inodes).
+static bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
 {
-    return SameWords(&a.ftLastWriteTime.dwLowDateTime, &b.ftLastWriteTime.dwLowDateTime, contentWords) &&
-           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && SameWords(&a.nFileIndexHigh, &b.nFileIndexHigh, 2);
+    return SameObject(a, b) && a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime &&
+           a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime &&
+           a.nFileSizeLow == b.nFileSizeLow && a.nFileSizeHigh == b.nFileSizeHigh;
 }
+
+// How a recorded identity is compared: a file's with its content, a
+// folder's by the object alone, as its last-write time changes when the
+// file goes.
+typedef bool (*Comparison)(const BY_HANDLE_FILE_INFORMATION&, const BY_HANDLE_FILE_INFORMATION&);
 
 // The name goes when the last handle of the object closes.
 static bool MarkForDeletion(HANDLE handle)
@@ -109,19 +115,67 @@ static bool DeleteThroughHandle(HANDLE file, DWORD attributes)
     return false;
 }
 
+static bool IsNotFound(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 // Windows refuses every open of a file whose deletion is pending; Wine opens it.
 static NameState TargetNameState()
 {
     BY_HANDLE_FILE_INFORMATION now;
     DWORD error = ReadIdentityOf(TargetPath, FILE_FLAG_BACKUP_SEMANTICS, &now);
     if (error == 0)
-        return SameIdentity(now, TargetFile, CONTENT_WORDS) ? NAME_OF_TARGET : NAME_OF_ANOTHER;
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? NAME_GONE : NAME_OF_TARGET;
+        return SameFile(now, TargetFile) ? NAME_OF_TARGET : NAME_OF_ANOTHER;
+    return IsNotFound(error) ? NAME_GONE : NAME_UNREADABLE;
+}
+
+bool NamesTheTarget(const char* path)
+{
+    BY_HANDLE_FILE_INFORMATION now;
+    return ReadIdentityOf(path, 0, &now) == 0 && SameFile(now, TargetFile);
+}
+
+// Where the walk up from the target has got to.
+static char ViewPath[TARGET_PATH_SIZE];
+
+// ViewPath becomes the folder that holds what it names, without its final
+// separator (a folder's name ends where a split finds it) unless that is
+// the root's own. False when nothing is above it.
+static bool CutViewPathToFolder()
+{
+    SplitPath(ViewPath, PathDrive, PathDir, PathName, PathExt);
+    if (PathName[0] == '\0' && PathExt[0] == '\0')
+        return false;
+    char* end = AppendText(AppendText(ViewPath, PathDrive), PathDir);
+    if (PathDir[0] != '\0' && PathDir[1] != '\0')
+        --end;
+    *end = '\0';
+    return true;
+}
+
+bool SeenAlikeInBothViews(RedirectionSwitch redirect)
+{
+    *AppendText(ViewPath, TargetPath) = '\0';
+    for (;;) {
+        // Unredirected first, then as this program sees it, which stays.
+        BY_HANDLE_FILE_INFORMATION seen[2];
+        DWORD error[2];
+        for (BOOLEAN redirected = FALSE; redirected <= TRUE; ++redirected) {
+            redirect(redirected);
+            error[redirected] = ReadIdentityOf(ViewPath, FILE_FLAG_BACKUP_SEMANTICS, &seen[redirected]);
+        }
+        if (error[FALSE] == 0)
+            return error[TRUE] == 0 && SameObject(seen[FALSE], seen[TRUE]);
+        if (!IsNotFound(error[FALSE]) || !CutViewPathToFolder())
+            return false;
+    }
 }
 
 bool IdentifyTarget()
 {
     TargetDeleted = false;
+    FolderTicksLeft = 0;
     // A folder opens only with backup semantics: here it fails to open.
     if (ReadIdentityOf(TargetPath, 0, &TargetFile) != 0 ||
         (TargetFile.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
@@ -143,39 +197,47 @@ enum DeletionOutcome { DELETION_REFUSED, DELETION_ACCEPTED, NOT_THE_RECORDED, NO
 // name mean some other file or folder. The handle may change attributes;
 // a folder's is opened without that right, so its read-only flag stays.
 static DeletionOutcome DeleteIfRecorded(const char* path, DWORD access, DWORD flags,
-                                        const BY_HANDLE_FILE_INFORMATION& recorded, int contentWords)
+                                        const BY_HANDLE_FILE_INFORMATION& recorded, Comparison same)
 {
     HANDLE handle = OpenName(path, DELETE | access, flags);
     if (handle == INVALID_HANDLE_VALUE)
         return NOT_OPENED;
     BY_HANDLE_FILE_INFORMATION now;
     DeletionOutcome outcome = NOT_THE_RECORDED;
-    if (GetFileInformationByHandle(handle, &now) && SameIdentity(now, recorded, contentWords))
+    if (GetFileInformationByHandle(handle, &now) && same(now, recorded))
         outcome = DeleteThroughHandle(handle, now.dwFileAttributes) ? DELETION_ACCEPTED : DELETION_REFUSED;
     CloseHandle(handle);
     return outcome;
 }
 
 // The recorded folder, which the system deletes only when it is empty.
-// Tried once, whatever the outcome.
-static void RemoveTargetFolder()
+// True once that is settled: the folder is deleted, is not the recorded
+// one, or refuses for good (read-only, say). False while it is not empty
+// or is in use, which may pass.
+static bool RemoveTargetFolder()
 {
-    StoreTarget(FolderPath);
-    if (FolderIdentified)
-        DeleteIfRecorded(TargetPath, 0, FILE_FLAG_BACKUP_SEMANTICS, TargetFolder, 0);
+    if (DeleteIfRecorded(TargetPath, 0, FILE_FLAG_BACKUP_SEMANTICS, TargetFolder, SameObject) == DELETION_ACCEPTED)
+        return true;
+    DWORD error = GetLastError();
+    return error != ERROR_DIR_NOT_EMPTY && error != ERROR_SHARING_VIOLATION;
 }
 
 // Not opened for deletion: held without delete sharing, as a running
-// program holds its exe, or, whatever the reason, still the target: the
-// deletion waits. Gone, or another object under the name: not the target.
+// program holds its exe, or its deletion pending (Windows then refuses
+// even the look at it): the deletion waits. Gone, or another object under
+// the name: not the target. Still the target, its identity read, yet
+// refused: a denial that will not pass, so the wait would be for nothing.
+// The right to write attributes is asked for only where the read-only
+// flag must go, as a user may be allowed to delete a file but not that.
 static DeletionOutcome DeleteTarget()
 {
-    DeletionOutcome outcome = DeleteIfRecorded(TargetPath, FILE_WRITE_ATTRIBUTES, 0, TargetFile, CONTENT_WORDS);
+    DWORD access = (TargetFile.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? FILE_WRITE_ATTRIBUTES : 0;
+    DeletionOutcome outcome = DeleteIfRecorded(TargetPath, access, 0, TargetFile, SameFile);
     if (outcome != NOT_OPENED)
         return outcome;
     if (GetLastError() == ERROR_SHARING_VIOLATION)
         return DELETION_REFUSED;
-    return TargetNameState() == NAME_OF_TARGET ? DELETION_REFUSED : NOT_THE_RECORDED;
+    return TargetNameState() == NAME_UNREADABLE ? DELETION_REFUSED : NOT_THE_RECORDED;
 }
 
 bool TryRemoveTarget()
@@ -189,10 +251,15 @@ bool TryRemoveTarget()
             return outcome == NOT_THE_RECORDED;
         TargetDeleted = true;
     }
-    // Still there: a holder with delete sharing keeps the name. Made anew
-    // once that holder let go: not this file, so it stays, and so does the folder.
-    NameState state = TargetNameState();
-    if (state == NAME_GONE)
-        RemoveTargetFolder();
-    return state != NAME_OF_TARGET;
+    if (FolderTicksLeft == 0) {
+        // Still there: a holder with delete sharing keeps the name. Made
+        // anew once that holder let go: not this file, so it stays, and so
+        // does the folder.
+        NameState state = TargetNameState();
+        if (state != NAME_GONE)
+            return state == NAME_OF_ANOTHER;
+        StoreTarget(FolderPath);
+        FolderTicksLeft = FOLDER_TICKS;
+    }
+    return !FolderIdentified || RemoveTargetFolder() || --FolderTicksLeft == 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -52,22 +53,49 @@ TEST_F(RemovalAttempt, DeletesTheFileAndTheFolderItLeavesEmpty)
     EXPECT_TRUE(Exists(""));
 }
 
-TEST_F(RemovalAttempt, KeepsAFolderThatStillHoldsSomething)
+// After the file, its folder is tried at each tick for a moment (about two
+// seconds: a scanner may still hold a sibling that the uninstaller deleted);
+// a sibling that goes within that time takes the folder with it, one that
+// stays keeps it, and the wait then ends.
+TEST_F(RemovalAttempt, RemovesTheFolderOnceItsLastSiblingGoesWithinAMoment)
 {
-    const char* const others[] = {"readme.txt", "logs"};
-    for (const char* other : others) {
-        SCOPED_TRACE(other);
+    const struct {
+        const char* other;
+        bool isFolder;
+        int siblingGoesAfter; // attempts, or -1: it stays
+    } cases[] = {
+        {"readme.txt", false, -1},
+        {"logs", true, -1},
+        {"readme.txt", false, 0},
+        {"app.dll", false, 4},
+        {"logs", true, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.other) + " goes after " + std::to_string(c.siblingGoesAfter));
         MakeFolder("Tool");
         MakeFile("Tool" + Sep + "tool.exe");
-        if (std::string(other) == "logs")
-            MakeFolder("Tool" + Sep + other);
+        const std::string sibling = "Tool" + Sep + c.other;
+        if (c.isFolder)
+            MakeFolder(sibling);
         else
-            MakeFile("Tool" + Sep + other);
+            MakeFile(sibling);
         Target(PathOf("Tool" + Sep + "tool.exe"));
 
-        EXPECT_TRUE(TryRemoveTarget());
-        EXPECT_FALSE(Exists("Tool" + Sep + "tool.exe"));
-        EXPECT_TRUE(Exists("Tool" + Sep + other));
+        int attempts = 0;
+        bool ended = false;
+        while (!ended && attempts < 40) {
+            if (attempts == c.siblingGoesAfter)
+                fs::remove(PathOf(sibling));
+            ended = TryRemoveTarget();
+            ++attempts;
+            EXPECT_FALSE(Exists("Tool" + Sep + "tool.exe"));
+        }
+        EXPECT_TRUE(ended);
+        // Two seconds of 250 ms ticks, give or take one.
+        EXPECT_LE(attempts, 10);
+        EXPECT_EQ(c.siblingGoesAfter < 0, Exists("Tool"));
+        if (c.siblingGoesAfter < 0)
+            EXPECT_GE(attempts, 8);
         fs::remove_all(PathOf("Tool"));
     }
 }
@@ -224,6 +252,67 @@ TEST_F(RemovalAttempt, KeepsAFolderMadeAnewUnderTheFolderName)
     EXPECT_TRUE(TryRemoveTarget());
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(Exists("Tool"));
+}
+
+// Under 64-bit Windows a 32-bit program's System32 is another folder, with
+// the 32-bit twins, and Sysnative, which exists only in its view, is the
+// 64-bit System32. Here a switch of views renames folders so: with
+// redirection on, W/System32 holds the twins and W/Sysnative the 64-bit
+// files; with it off, W/System32 holds the 64-bit files and there is no
+// W/Sysnative. A path means one file to every caller when the nearest of it
+// and its folders that exists with redirection off is the same object with
+// it on.
+std::string Windows; // the scratch folder's W
+
+BOOLEAN WINAPI SwitchViews(BOOLEAN redirected)
+{
+    const fs::path system32 = Windows + Sep + "System32";
+    const fs::path sysnative = Windows + Sep + "Sysnative";
+    const fs::path twins = Windows + Sep + "twins";
+    if (redirected && !fs::exists(sysnative)) {
+        fs::rename(system32, sysnative);
+        fs::rename(twins, system32);
+    } else if (!redirected && fs::exists(sysnative)) {
+        fs::rename(system32, twins);
+        fs::rename(sysnative, system32);
+    }
+    return TRUE;
+}
+
+TEST_F(RemovalAttempt, TakesOnlyAPathThatMeansOneFileToEveryCaller)
+{
+    const struct {
+        const char* path;
+        const char* made; // files and folders, in the redirected view
+        bool alike;
+    } cases[] = {
+        {"System32/x.dll", "System32/x.dll Sysnative/x.dll", false},
+        {"System32/x.dll", "System32/x.dll", false},
+        {"System32/only32/x.dll", "System32/only32/x.dll", false},
+        {"Sysnative/x.dll", "System32/x.dll Sysnative/x.dll", true},
+        {"Sysnative/only64/x.dll", "Sysnative/only64/x.dll", true},
+        {"App/x.dll", "App/x.dll System32/x.dll", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Windows = PathOf("W");
+        MakeFolder("W" + Sep + "System32");
+        MakeFolder("W" + Sep + "Sysnative");
+        std::string made = c.made;
+        for (size_t start = 0; start < made.size();) {
+            size_t end = std::min(made.find(' ', start), made.size());
+            fs::path name = fs::path(Windows) / fs::path(made.substr(start, end - start)).make_preferred();
+            fs::create_directories(name.parent_path());
+            WriteFile(name.string(), name.string());
+            start = end + 1;
+        }
+        Target(PathOf("W" + Sep + fs::path(c.path).make_preferred().string()));
+
+        EXPECT_EQ(c.alike, SeenAlikeInBothViews(SwitchViews));
+        EXPECT_TRUE(fs::exists(fs::path(Windows) / "Sysnative")) << "left with redirection off";
+        EXPECT_TRUE(fs::exists(TargetPath));
+        fs::remove_all(Windows);
+    }
 }
 
 // 予定表 in code page 932: its last byte is 0x5C, which a byte-wise split

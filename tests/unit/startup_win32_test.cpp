@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform.h"
+#include "removal_attempt.h"
 #include "scratch_folder.h"
 #include "startup.h"
 #include "target_path.h"
@@ -127,13 +128,48 @@ TEST_F(AnchorTargetTest, MakesATargetAbsoluteAndLeavesTheStartFolder)
         {"uninstall.exe", "uninstall.exe", app},
         {overlong, overlong, app},
     };
+    MakeFile("App\\uninstall.exe");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         ASSERT_TRUE(SetCurrentDirectoryA(app.c_str()));
         StoreTarget(c.target.c_str());
-        AnchorTarget(std::wstring(c.target.begin(), c.target.end()).c_str());
+        IdentifyTarget();
+        EXPECT_TRUE(AnchorTarget(std::wstring(c.target.begin(), c.target.end()).c_str()));
         EXPECT_STREQ(c.anchored.c_str(), TargetPath);
         EXPECT_EQ(c.currentFolder, CurrentFolder());
+    }
+}
+
+// The full form must name the very file that the path as given names, or
+// the program ends; a \\?\ path asks for exactly its own characters and is
+// never rewritten (Wine's GetFullPathNameW drops the trailing dot of
+// \\?\...\u.exe. and so would name u.exe).
+TEST_F(AnchorTargetTest, KeepsAnExactPathAndRefusesAFullFormThatNamesAnotherFile)
+{
+    MakeFolder("P");
+    MakeFile("P\\u.exe");
+    MakeFile("P\\other.exe");
+    const std::string app = PathOf("P");
+    const std::string verbatim = "\\\\?\\" + app + "\\u.exe";
+    const struct {
+        std::string identified; // what the ANSI tail names
+        std::string wide;       // the wide tail, made full
+        bool anchors;
+        std::string anchored;
+    } cases[] = {
+        {verbatim, verbatim, true, verbatim},
+        {app + "\\u.exe", app + "\\.\\u.exe", true, app + "\\u.exe"},
+        // Only a tail whose two forms differ can show it.
+        {app + "\\u.exe", app + "\\other.exe", false, app + "\\u.exe"},
+        {app + "\\u.exe", app + "\\absent.exe", false, app + "\\u.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wide);
+        StoreTarget(c.identified.c_str());
+        ASSERT_TRUE(IdentifyTarget());
+        EXPECT_EQ(c.anchors, AnchorTarget(std::wstring(c.wide.begin(), c.wide.end()).c_str()));
+        EXPECT_STREQ(c.anchored.c_str(), TargetPath);
+        EXPECT_TRUE(Exists("P\\u.exe"));
     }
 }
 
@@ -154,6 +190,26 @@ TEST_F(AnchorTargetTest, LeavesARelativeTargetInAStartFolderOutsideTheCodePage)
         wchar_t current[MAX_PATH];
         GetCurrentDirectoryW(MAX_PATH, current);
         EXPECT_EQ(folder, current);
+    }
+}
+
+// The program's own image cannot go while it runs: as a target it would
+// keep the program waiting for ever. A copy of the image is another file.
+TEST_F(AnchorTargetTest, TellsItsOwnImageFromACopy)
+{
+    char self[MAX_PATH];
+    ASSERT_NE(0u, GetModuleFileNameA(nullptr, self, MAX_PATH));
+    const std::string copy = PathOf("copy.exe");
+    ASSERT_TRUE(CopyFileA(self, copy.c_str(), TRUE));
+    const struct {
+        std::string target;
+        bool own;
+    } cases[] = {{self, true}, {copy, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        StoreTarget(c.target.c_str());
+        ASSERT_TRUE(IdentifyTarget());
+        EXPECT_EQ(c.own, IsOwnImage());
     }
 }
 

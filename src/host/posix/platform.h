@@ -51,7 +51,11 @@ struct FILE_DISPOSITION_INFO {
 
 enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0, FileDispositionInfo = 4 };
 
+// The calling convention of system calls, which Linux does not distinguish.
+#define WINAPI
+
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(-1);
+constexpr BOOLEAN FALSE = 0;
 constexpr BOOLEAN TRUE = 1;
 constexpr DWORD DELETE = 0x00010000;
 constexpr DWORD FILE_WRITE_ATTRIBUTES = 0x100;

@@ -40,12 +40,15 @@ static bool AcceptTail(const char* commandTail, const wchar_t* wideTail)
 }
 
 // Identify the target: the file that its path names now, made full, and
-// noted before any window exists; a path that names no file ends the program.
+// noted before any window exists, with the folder that holds it. A path
+// that names no file, one whose full form names another, one that means
+// another file to a 64-bit caller, and the program's own image end the
+// program.
 static bool TakeTarget(const char* commandTail, const wchar_t* wideTail)
 {
     StoreTarget(commandTail);
-    AnchorTarget(wideTail);
-    return IdentifyTarget();
+    return IdentifyTarget() && AnchorTarget(wideTail) && IdentifyTarget() && MeansOneFileToEveryCaller() &&
+           !IsOwnImage();
 }
 
 // The window exists only to own the timer and to be closed by the last

@@ -1,26 +1,39 @@
 #include "startup.h"
 
 #include "path_split.h"
+#include "removal_attempt.h"
 #include "target_path.h"
 
 // Without an extension the system adds ".dll".
 REMOVER_CODE_CONSTANT static const char KERNEL32_NAME[] = "kernel32";
 REMOVER_CODE_CONSTANT static const char SET_DEFAULT_DLL_DIRECTORIES_NAME[] = "SetDefaultDllDirectories";
+REMOVER_CODE_CONSTANT static const char WOW64_REDIRECTION_NAME[] = "Wow64EnableWow64FsRedirection";
+REMOVER_CODE_CONSTANT static const char GET_MODULE_FILE_NAME_NAME[] = "GetModuleFileNameA";
 
 static char ExactPath[TARGET_PATH_SIZE];
 // No full path longer than this has an ANSI form that fits TargetPath.
 static wchar_t FullPath[TARGET_PATH_SIZE];
 static char SystemFolder[MAX_PATH];
+static char OwnImage[MAX_PATH];
+
+// A function of kernel32 looked up by name, or null where it has none:
+// looked up, not imported, where the program must start without it, or
+// where the name would cost the import table a block of its own.
+template <typename Function>
+static Function KernelFunction(const char* name)
+{
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(KERNEL32_NAME), name)));
+}
 
 void LoadDllsFromSystemFolderOnly()
 {
-    // Looked up, not imported: Vista and 7 without KB2533623 lack it, and
-    // the program must still start there.
+    // Vista and 7 without KB2533623 lack it.
     typedef BOOL(WINAPI * SetDefaultDllDirectoriesFunction)(DWORD);
-    FARPROC found = GetProcAddress(GetModuleHandleA(KERNEL32_NAME), SET_DEFAULT_DLL_DIRECTORIES_NAME);
-    if (found != nullptr)
-        reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void*>(found))(
-            LOAD_LIBRARY_SEARCH_SYSTEM32);
+    SetDefaultDllDirectoriesFunction setDirectories =
+        KernelFunction<SetDefaultDllDirectoriesFunction>(SET_DEFAULT_DLL_DIRECTORIES_NAME);
+    if (setDirectories != nullptr)
+        setDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 // wide in the ANSI code page into ExactPath, or false when a character has
@@ -48,21 +61,52 @@ bool TailIsExactInCodePage(const wchar_t* wideTail, const char* tail)
     return ExactPath[i] == tail[i];
 }
 
-void AnchorTarget(const wchar_t* wideTail)
+// \\?\ asks for exactly these characters, already absolute: no . or ..
+// resolved, no trailing dot or space dropped.
+static bool IsVerbatimPath(const wchar_t* path)
+{
+    return path[0] == L'\\' && path[1] == L'\\' && path[2] == L'?' && path[3] == L'\\';
+}
+
+bool AnchorTarget(const wchar_t* wideTail)
 {
     // A bare name stays the start folder's, and so does the directory.
     if (!HasFolderPart(TargetPath))
-        return;
-    // Too long, or not exact: the target stays as it is, and a relative one
-    // still names the start folder's file, which must stay the directory.
-    // The full form of an absolute target is never longer, and exact.
-    DWORD length = GetFullPathNameW(wideTail, TARGET_PATH_SIZE, FullPath, nullptr);
-    if (length == 0 || length >= TARGET_PATH_SIZE || !ConvertExactly(FullPath))
-        return;
-    StoreTarget(ExactPath);
+        return true;
+    if (!IsVerbatimPath(wideTail)) {
+        // Too long, or not exact: the target stays as it is, and a relative
+        // one still names the start folder's file, which must stay the
+        // directory. The full form of an absolute target is never longer,
+        // and exact.
+        DWORD length = GetFullPathNameW(wideTail, TARGET_PATH_SIZE, FullPath, nullptr);
+        if (length == 0 || length >= TARGET_PATH_SIZE || !ConvertExactly(FullPath))
+            return true;
+        // The full form drops trailing dots and spaces and resolves . and
+        // .. by their letters: it may name another file than the path as given.
+        if (!NamesTheTarget(ExactPath))
+            return false;
+        StoreTarget(ExactPath);
+    }
     // Should the system folder be unknown, the empty path leaves the directory as it is.
     GetSystemDirectoryA(SystemFolder, MAX_PATH);
     SetCurrentDirectoryA(SystemFolder);
+    return true;
+}
+
+bool MeansOneFileToEveryCaller()
+{
+    // Only 64-bit Windows redirects a 32-bit program, and only there can
+    // the redirection be turned off.
+    // Elsewhere the switch fails, and both views are the one there is.
+    RedirectionSwitch redirect = KernelFunction<RedirectionSwitch>(WOW64_REDIRECTION_NAME);
+    return redirect == nullptr || SeenAlikeInBothViews(redirect);
+}
+
+bool IsOwnImage()
+{
+    typedef DWORD(WINAPI * GetModuleFileNameFunction)(HMODULE, char*, DWORD);
+    DWORD length = KernelFunction<GetModuleFileNameFunction>(GET_MODULE_FILE_NAME_NAME)(nullptr, OwnImage, MAX_PATH);
+    return length != 0 && length < MAX_PATH && NamesTheTarget(OwnImage);
 }
 
 bool CarriesTimerProcedure(const MSG& message)
