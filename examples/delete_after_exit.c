@@ -58,55 +58,172 @@ static BOOL MakePrivateFolder(wchar_t folder[MAX_PATH])
     return made;
 }
 
-/* Starts remover.exe on target and returns once it has taken note of the
-   file; FALSE if it could not start it. */
-BOOL DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
+/* remover.exe is a 32-bit program. On 64-bit Windows a System32 path means
+   the 64-bit file to a 64-bit caller, or to a 32-bit one that has turned
+   redirection off, and the 32-bit twin to
+   a 32-bit caller with redirection on (its System32 is then its SysWOW64),
+   but in the few folders that are never redirected. remover.exe takes only a form that means one file to
+   every caller: Sysnative for the 64-bit file, SysWOW64 for the twin, and
+   ends at once on a System32 one. name gets target in that form. */
+static const wchar_t* const NEVER_REDIRECTED[] = {
+    L"catroot\\", L"catroot2\\", L"driverstore\\", L"drivers\\etc\\", L"logfiles\\", L"spool\\",
+};
+
+static BOOL StartsWith(const wchar_t* text, const wchar_t* prefix)
 {
-    wchar_t folder[MAX_PATH], copy[MAX_PATH], commandLine[MAX_PATH + 300];
+    wchar_t head[MAX_PATH];
+    int length = lstrlenW(prefix);
+    if (length >= MAX_PATH || lstrlenW(text) < length)
+        return FALSE;
+    lstrcpynW(head, text, length + 1);
+    return lstrcmpiW(head, prefix) == 0;
+}
+
+/* The volume and index of a folder, as this process sees it; FALSE when it
+   cannot be opened. */
+static BOOL FolderIdentity(const wchar_t* folder, BY_HANDLE_FILE_INFORMATION* identity)
+{
+    BOOL read;
+    HANDLE handle = CreateFileW(folder, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (handle == INVALID_HANDLE_VALUE)
+        return FALSE;
+    read = GetFileInformationByHandle(handle, identity);
+    CloseHandle(handle);
+    return read;
+}
+
+/* True when this process's System32 is SysWOW64: a 32-bit process whose
+   file system redirection is on. */
+static BOOL SeesTheTwins(const wchar_t* system32, const wchar_t* syswow64)
+{
+    BY_HANDLE_FILE_INFORMATION a, b;
+    return FolderIdentity(system32, &a) && FolderIdentity(syswow64, &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+static void NameForRemover(const wchar_t* target, wchar_t name[MAX_PATH + 20])
+{
+    wchar_t windows[MAX_PATH], system32[MAX_PATH + 20], syswow64[MAX_PATH];
+    const wchar_t* rest;
+    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    size_t i;
+    lstrcpynW(name, target, MAX_PATH + 20);
+    if (length == 0 || length >= MAX_PATH || GetSystemWow64DirectoryW(syswow64, MAX_PATH) == 0)
+        return; /* 32-bit Windows: nothing is redirected */
+    wsprintfW(system32, L"%s\\System32\\", windows);
+    if (!StartsWith(target, system32))
+        return;
+    rest = target + lstrlenW(system32);
+    if (!SeesTheTwins(system32, syswow64)) {
+        wsprintfW(name, L"%s\\Sysnative\\%s", windows, rest);
+        return;
+    }
+    for (i = 0; i < sizeof NEVER_REDIRECTED / sizeof NEVER_REDIRECTED[0]; ++i) {
+        if (StartsWith(rest, NEVER_REDIRECTED[i]))
+            return;
+    }
+    wsprintfW(name, L"%s\\SysWOW64\\%s", windows, rest);
+}
+
+/* True when process, started in the caller's job because the job lets no
+   process leave it, will be killed when the job closes, which may be as
+   soon as the caller has exited (JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE). The
+   limits are those of the caller's own job, which process shares. */
+static BOOL DiesWithCallersJob(HANDLE process)
+{
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
+    BOOL inJob = FALSE;
+    ZeroMemory(&limits, sizeof limits);
+    if (!IsProcessInJob(process, NULL, &inJob) || !inJob)
+        return FALSE;
+    if (!QueryInformationJobObject(NULL, JobObjectExtendedLimitInformation, &limits, sizeof limits, NULL))
+        return FALSE;
+    return (limits.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) != 0;
+}
+
+/* What DeleteAfterExit came to. */
+enum {
+    REMOVER_STARTED = 0,     /* remover.exe has taken note of the file */
+    REMOVER_NOT_STARTED = 1, /* no private folder, no copy, or no process */
+    REMOVER_PATH_TOO_LONG = 2,
+    REMOVER_WOULD_DIE_WITH_JOB = 3
+};
+
+/* Starts remover.exe on target and returns REMOVER_STARTED once it has taken
+   note of the file; else why not, and remover.exe is not left running. */
+int DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
+{
+    wchar_t folder[MAX_PATH], copy[MAX_PATH], name[MAX_PATH + 20], commandLine[2 * MAX_PATH + 40];
     STARTUPINFOW startup;
     PROCESS_INFORMATION process;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
-    /* remover.exe takes at most 255 bytes, in UTF-8 where Windows reads its
-       command line so; the ANSI code page never needs more. */
-    if (WideCharToMultiByte(CP_UTF8, 0, target, -1, NULL, 0, NULL, NULL) > 256)
-        return FALSE;
+    NameForRemover(target, name);
+    /* remover.exe takes at most 255 bytes (its TARGET_PATH_SIZE of 256 with
+       the terminator), in UTF-8 where Windows reads its command line so;
+       the ANSI code page never needs more. */
+    if (WideCharToMultiByte(CP_UTF8, 0, name, -1, NULL, 0, NULL, NULL) > 256)
+        return REMOVER_PATH_TOO_LONG;
     if (!MakePrivateFolder(folder))
-        return FALSE;
+        return REMOVER_NOT_STARTED;
     wsprintfW(copy, L"%s\\remover.exe", folder);
     /* remover.exe's own path quoted, the target unquoted: all of the rest of
        the command line is the path. */
-    wsprintfW(commandLine, L"\"%s\" %s", copy, target);
+    wsprintfW(commandLine, L"\"%s\" %s", copy, name);
+    /* Suspended, and out of the caller's job where the job allows it: one
+       that kills its processes when it closes would otherwise take
+       remover.exe with it. Where it does not allow it, in the job. */
     if (!CopyFileW(remover, copy, TRUE) ||
-        !CreateProcessW(copy, commandLine, NULL, NULL, FALSE, 0, NULL, folder,
-                        &startup, &process)) {
+        (!CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB,
+                         NULL, folder, &startup, &process) &&
+         !CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder, &startup,
+                         &process))) {
         DeleteFileW(copy);
         RemoveDirectoryW(folder);
-        return FALSE;
+        return REMOVER_NOT_STARTED;
+    }
+    if (DiesWithCallersJob(process.hProcess)) {
+        TerminateProcess(process.hProcess, 0);
+        WaitForSingleObject(process.hProcess, 10000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        DeleteFileW(copy);
+        RemoveDirectoryW(folder);
+        return REMOVER_WOULD_DIE_WITH_JOB;
     }
     /* remover.exe deletes the file that the path names when it starts, and
        only that file: it is idle once it has identified it, and only then
        may the caller let go of the file. */
+    ResumeThread(process.hThread);
     WaitForInputIdle(process.hProcess, 10000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return TRUE;
+    return REMOVER_STARTED;
 }
 
 /* The uninstaller, with the rest of its work done: remover.exe, installed
    beside it, goes now, as the copy runs; then its own exe, and the install
-   folder when that is empty. */
+   folder when that is empty. Where remover.exe cannot help, Windows is
+   asked to delete both at the next reboot (it grants that only to an
+   elevated uninstaller), and the exit status says why. */
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR arguments, int show)
 {
     wchar_t self[MAX_PATH], remover[MAX_PATH];
     DWORD length = GetModuleFileNameW(NULL, self, MAX_PATH);
+    int result;
     (void)instance, (void)previous, (void)arguments, (void)show;
     if (length == 0 || length == MAX_PATH)
-        return 1;
+        return REMOVER_NOT_STARTED;
     lstrcpyW(remover, self);
     lstrcpyW(wcsrchr(remover, L'\\') + 1, L"remover.exe");
-    if (!DeleteAfterExit(remover, self))
-        return 1;
+    result = DeleteAfterExit(remover, self);
     DeleteFileW(remover);
-    return 0;
+    if (result != REMOVER_STARTED) {
+        MoveFileExW(self, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
+        *wcsrchr(self, L'\\') = L'\0';
+        MoveFileExW(self, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
+    }
+    return result;
 }

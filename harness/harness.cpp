@@ -70,6 +70,58 @@ bool StartProcess(const std::string& application, const std::string& commandLine
                         workingFolder != nullptr ? folder.c_str() : nullptr, showFlag, creationFlags);
 }
 
+const Job JOBS[4] = {
+    {"no job", NO_JOB},
+    {"a job that kills on close and lets processes leave",
+     JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK},
+    {"a job that kills on close and lets none leave", JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE},
+    {"a job that kills on close, its children outside it",
+     JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK},
+};
+
+static HANDLE MakeJob(DWORD limits)
+{
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION information = {};
+    information.BasicLimitInformation.LimitFlags = limits;
+    if (job != nullptr &&
+        !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &information, sizeof information)) {
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
+}
+
+DWORD RunToEndInJob(const std::wstring& application, const std::wstring& commandLine, DWORD limits)
+{
+    HANDLE job = limits == NO_JOB ? nullptr : MakeJob(limits);
+    PROCESS_INFORMATION process = {};
+    if ((limits != NO_JOB && job == nullptr) ||
+        !StartProcess(application, commandLine, process, nullptr, NO_SHOW_FLAG, CREATE_SUSPENDED))
+        return STILL_ACTIVE;
+    if (job != nullptr)
+        AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
+    const DWORD status = FinishProcess(process, HANG_MS);
+    if (job != nullptr)
+        CloseHandle(job);
+    return status;
+}
+
+bool JobLimitsAreReported()
+{
+    HANDLE job = MakeJob(JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION information = {};
+    const bool reported =
+        job != nullptr &&
+        QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &information, sizeof information,
+                                  nullptr) &&
+        (information.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) != 0;
+    if (job != nullptr)
+        CloseHandle(job);
+    return reported;
+}
+
 HWND RemoverWindowOf(DWORD processId)
 {
     HWND window = nullptr;

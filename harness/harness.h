@@ -45,6 +45,28 @@ bool StartProcess(const std::string& application, const std::string& commandLine
                   PROCESS_INFORMATION& process, const char* workingFolder = nullptr,
                   DWORD showFlag = NO_SHOW_FLAG, DWORD creationFlags = 0);
 
+// The job objects that deployment agents and CI runners start uninstallers
+// in: its limits, as JOBOBJECT_BASIC_LIMIT_INFORMATION's LimitFlags.
+struct Job {
+    const char* what;
+    DWORD limits; // NO_JOB: the program runs in none
+};
+constexpr DWORD NO_JOB = ~0u;
+// The jobs an uninstaller meets: none; one that kills its processes when it
+// closes and lets them leave when asked (CREATE_BREAKAWAY_FROM_JOB); the
+// same, letting none leave; one whose children are never in it.
+extern const Job JOBS[4];
+
+// Runs application with commandLine to its end inside a new job with these
+// limits, then closes the job, which ends what is left in it if the limits
+// say so. The exit status, or STILL_ACTIVE when it did not end in time.
+DWORD RunToEndInJob(const std::wstring& application, const std::wstring& commandLine, DWORD limits);
+
+// True when this system reports a job's limits back, as Windows does and
+// Wine 8 does not: a program in a job can only then tell that it kills
+// its processes when it closes.
+bool JobLimitsAreReported();
+
 // The hidden window of the remover.exe process processId, or null.
 HWND RemoverWindowOf(DWORD processId);
 

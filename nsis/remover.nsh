@@ -68,6 +68,28 @@
 
 !define REMOVER_NSH_FOLDER "${__FILEDIR__}"
 
+; $5: the volume and file index of FOLDER as this uninstaller sees it
+; (BY_HANDLE_FILE_INFORMATION, 52 bytes: the volume at 28, the index at 44).
+!macro _RemoverFolderIdentity FOLDER
+    System::Call '*(&v52) p .r5'
+    System::Call 'kernel32::CreateFile(t "${FOLDER}", i 0, i 7, p 0, i 3, i 0x02000000, p 0) p .r4'
+    System::Call 'kernel32::GetFileInformationByHandle(p r4, p r5)'
+    System::Call 'kernel32::CloseHandle(p r4)'
+    System::Call '*$5(&v28, i .r1, &v12, i .r4, i .r6)'
+    System::Free $5
+    StrCpy $5 "$1:$4:$6"
+!macroend
+
+; Whether the rest of a System32 path, in $2, lies in a folder that 64-bit
+; Windows never redirects; $4 is 1 if so.
+!macro _RemoverUnredirected FOLDER
+    StrLen $1 "${FOLDER}"
+    StrCpy $1 $2 $1
+    ${If} $1 == "${FOLDER}"
+        StrCpy $4 1
+    ${EndIf}
+!macroend
+
 !macro RemoverDeleteAfterExit PATH
     !ifndef REMOVER_EXE
         !define REMOVER_EXE "${REMOVER_NSH_FOLDER}\remover.exe"
@@ -80,20 +102,51 @@
     Push $2
     Push $3
     Push $4
+    Push $5
+    Push $6
     ; The caller's error flag, put back at the end.
     StrCpy $3 0
     ${If} ${Errors}
         StrCpy $3 1
     ${EndIf}
     StrCpy $0 "${PATH}"
+    ; On 64-bit Windows (it has SysWOW64), a System32 path means the 64-bit
+    ; file to a 64-bit uninstaller or to one that turned redirection off
+    ; (${DisableX64FSRedirection}). With redirection on, where System32 is
+    ; the very folder SysWOW64 is, it means the 32-bit twin, but in the
+    ; folders that are never redirected. remover.exe, 32-bit, takes only a
+    ; form that means one file to all: Sysnative for the 64-bit file,
+    ; SysWOW64 for the twin.
+    StrLen $1 "$WINDIR\System32\"
+    StrCpy $2 $0 $1
+    ${If} $2 == "$WINDIR\System32\"
+    ${AndIf} ${FileExists} "$WINDIR\SysWOW64\*.*"
+        StrCpy $2 $0 "" $1
+        !insertmacro _RemoverFolderIdentity "$WINDIR\System32"
+        Push $5
+        !insertmacro _RemoverFolderIdentity "$WINDIR\SysWOW64"
+        Pop $1
+        ${If} $1 == $5
+            StrCpy $4 0
+            !insertmacro _RemoverUnredirected "catroot\"
+            !insertmacro _RemoverUnredirected "catroot2\"
+            !insertmacro _RemoverUnredirected "driverstore\"
+            !insertmacro _RemoverUnredirected "drivers\etc\"
+            !insertmacro _RemoverUnredirected "logfiles\"
+            !insertmacro _RemoverUnredirected "spool\"
+            ${If} $4 = 0
+                StrCpy $0 "$WINDIR\SysWOW64\$2"
+            ${EndIf}
+        ${Else}
+            StrCpy $0 "$WINDIR\Sysnative\$2"
+        ${EndIf}
+    ${EndIf}
     ; remover.exe takes at most 255 bytes, in UTF-8 where Windows reads its
     ; command line so; the ANSI code page never needs more.
     System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w r0, i -1, p 0, i 0, p 0, p 0) i .r1'
     ${If} $1 > 256
         DetailPrint "remover.nsh: $0 is longer than remover.exe takes (255 bytes in UTF-8): it and its folder go at the next reboot"
-        Delete /REBOOTOK $0
-        GetFullPathName $1 "$0\.."
-        RMDir /REBOOTOK $1
+        !insertmacro _RemoverAtReboot
     ${Else}
         InitPluginsDir
         ${IfNot} ${FileExists} "$PLUGINSDIR\remover.exe"
@@ -101,29 +154,72 @@
         ${EndIf}
         ; remover.exe's own path quoted, the target unquoted: all of the rest
         ; of the command line is the path.
-        StrCpy $0 '"$PLUGINSDIR\remover.exe" $0'
+        StrCpy $5 '"$PLUGINSDIR\remover.exe" $0'
         ; A STARTUPINFO (68 bytes, its size first) and a PROCESS_INFORMATION.
         System::Call '*(&l4, &v64) p .r1'
         System::Call '*(p, p, i, i) p .r2'
-        System::Call 'kernel32::CreateProcess(p 0, t r0, p 0, p 0, i 0, i 0, p 0, p 0, p r1, p r2)'
-        ; Idle once it has taken note of the file and waits for its first try.
-        ; Had the start failed, the handles are null and these calls do nothing.
-        System::Call '*$2(p .r0, p .r4)'
-        System::Call 'user32::WaitForInputIdle(p r0, i 10000)'
-        System::Call 'kernel32::CloseHandle(p r0)'
-        System::Call 'kernel32::CloseHandle(p r4)'
+        ; Suspended, and out of the caller's job where the job allows it
+        ; (CREATE_BREAKAWAY_FROM_JOB): a job that kills its processes when
+        ; it closes would otherwise take remover.exe with it once the
+        ; uninstaller has exited. Where it does not allow it, in the job.
+        System::Call 'kernel32::CreateProcess(p 0, t r5, p 0, p 0, i 0, i 0x01000004, p 0, p 0, p r1, p r2) i .r4'
+        ${If} $4 = 0
+            System::Call 'kernel32::CreateProcess(p 0, t r5, p 0, p 0, i 0, i 4, p 0, p 0, p r1, p r2) i .r4'
+        ${EndIf}
+        ; Had the start failed, the handles are null and the calls on them do nothing.
+        System::Call '*$2(p .r5, p .r6)'
         System::Free $1
         System::Free $2
+        ; Still in a job, and the job kills its processes when it closes
+        ; (JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE in the limits of the
+        ; uninstaller's own job, which JOBOBJECT_EXTENDED_LIMIT_INFORMATION
+        ; holds 16 bytes in): remover.exe cannot outlive the uninstaller.
+        StrCpy $2 0
+        System::Call 'kernel32::IsProcessInJob(p r5, p 0, *i 0 r4)'
+        ${If} $4 <> 0
+            !if ${NSIS_PTR_SIZE} > 4
+                System::Call '*(&v144) p .r1'
+                System::Call 'kernel32::QueryInformationJobObject(p 0, i 9, p r1, i 144, p 0) i .r4'
+            !else
+                System::Call '*(&v112) p .r1'
+                System::Call 'kernel32::QueryInformationJobObject(p 0, i 9, p r1, i 112, p 0) i .r4'
+            !endif
+            System::Call '*$1(&v16, i .r2)'
+            System::Free $1
+            IntOp $2 $2 & 0x2000
+        ${EndIf}
+        ${If} $2 <> 0
+            System::Call 'kernel32::TerminateProcess(p r5, i 0)'
+            DetailPrint "remover.nsh: remover.exe would end with this uninstaller's job, which kills its processes when it closes and lets none leave: $0 and its folder go at the next reboot"
+            !insertmacro _RemoverAtReboot
+        ${Else}
+            ; Idle once it has taken note of the file and waits for its first try.
+            System::Call 'kernel32::ResumeThread(p r6)'
+            System::Call 'user32::WaitForInputIdle(p r5, i 10000)'
+        ${EndIf}
+        System::Call 'kernel32::CloseHandle(p r5)'
+        System::Call 'kernel32::CloseHandle(p r6)'
     ${EndIf}
     ClearErrors
     ${If} $3 = 1
         SetErrors
     ${EndIf}
+    Pop $6
+    Pop $5
     Pop $4
     Pop $3
     Pop $2
     Pop $1
     Pop $0
+!macroend
+
+; What remover.exe cannot do for the path in $0: NSIS asks Windows to delete
+; it, and then its folder, at the next reboot (Windows grants that only to
+; an elevated uninstaller).
+!macro _RemoverAtReboot
+    Delete /REBOOTOK $0
+    GetFullPathName $1 "$0\.."
+    RMDir /REBOOTOK $1
 !macroend
 
 !define RemoverDeleteAfterExit "!insertmacro RemoverDeleteAfterExit"

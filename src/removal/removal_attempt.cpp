@@ -216,7 +216,8 @@ static DeletionOutcome DeleteIfRecorded(const char* path, DWORD access, DWORD fl
 // or is in use, which may pass.
 static bool RemoveTargetFolder()
 {
-    if (DeleteIfRecorded(TargetPath, 0, FILE_FLAG_BACKUP_SEMANTICS, TargetFolder, SameObject) == DELETION_ACCEPTED)
+    DeletionOutcome outcome = DeleteIfRecorded(TargetPath, 0, FILE_FLAG_BACKUP_SEMANTICS, TargetFolder, SameObject);
+    if (outcome == DELETION_ACCEPTED || outcome == NOT_THE_RECORDED)
         return true;
     DWORD error = GetLastError();
     return error != ERROR_DIR_NOT_EMPTY && error != ERROR_SHARING_VIOLATION;

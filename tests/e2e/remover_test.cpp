@@ -98,6 +98,40 @@ TEST_F(Remover, RemovesAHeldTargetOnceItIsReleased)
     }
 }
 
+// The uninstaller deleted app.dll while a scanner held it with delete
+// sharing: its name, and so the folder, stays until the scanner lets go,
+// which it does a second after remover.exe deleted its own target. The
+// folder is tried again for about two seconds: it goes. A file of the
+// user's that stays keeps the folder, and remover.exe ends all the same.
+TEST_F(Remover, RemovesTheFolderOnceASiblingDeletedUnderAScannerGoes)
+{
+    const struct {
+        const char* what;
+        bool siblingDeleted;
+    } cases[] = {
+        {"a sibling deleted while a scanner holds it", true},
+        {"a sibling that stays", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = MakeTool();
+        HeldFile scanner(PathOf("Tool\\app.dll"), FILE_SHARE_READ | FILE_SHARE_DELETE);
+        ASSERT_TRUE(scanner.IsHeld());
+        if (c.siblingDeleted)
+            ASSERT_TRUE(DeleteFileA(PathOf("Tool\\app.dll").c_str()));
+        PROCESS_INFORMATION process = StartOn(target);
+        ASSERT_GT(WaitUntilGone(target, HANG_MS), 0.0);
+        Sleep(1000);
+        EXPECT_TRUE(Exists("Tool"));
+        scanner.Release();
+
+        EXPECT_EQ(0u, WaitForExit(process));
+        EXPECT_EQ(!c.siblingDeleted, Exists("Tool"));
+        EXPECT_EQ(!c.siblingDeleted, Exists("Tool\\app.dll"));
+        std::filesystem::remove_all(PathOf("Tool"));
+    }
+}
+
 TEST_F(Remover, KeepsAFolderThatStillHoldsOtherFiles)
 {
     const std::string target = MakeTool();
@@ -105,6 +139,72 @@ TEST_F(Remover, KeepsAFolderThatStillHoldsOtherFiles)
     EXPECT_EQ(0u, WaitForExit(StartOn(target)));
     EXPECT_FALSE(Exists("Tool\\tool.exe"));
     EXPECT_TRUE(Exists("Tool\\settings.ini"));
+}
+
+// \\?\ asks for exactly these characters: the file they name goes, or,
+// where they name none, nothing does. Made full, u.exe. and u.exe  (with a
+// trailing space) would become u.exe, and absent\..\u.exe and .\u.exe too.
+TEST_F(Remover, TakesAVerbatimPathExactlyAsItStands)
+{
+    const std::string verbatim = "\\\\?\\" + PathOf("P");
+    const struct {
+        const char* what;
+        std::vector<std::string> made; // verbatim names below the scratch folder
+        std::string target;
+        std::vector<std::string> gone;
+    } cases[] = {
+        {"u.exe. beside u.exe", {"P\\u.exe", "P\\u.exe."}, verbatim + "\\u.exe.", {"P\\u.exe."}},
+        {"u.exe. absent", {"P\\u.exe"}, verbatim + "\\u.exe.", {}},
+        {"u.exe with a trailing space", {"P\\u.exe", "P\\u.exe "}, verbatim + "\\u.exe ", {"P\\u.exe "}},
+        {"absent\\..", {"P\\u.exe"}, verbatim + "\\absent\\..\\u.exe", {}},
+        {".", {"P\\u.exe"}, verbatim + "\\.\\u.exe", {}},
+        {"a folder P.", {"P\\u.exe", "P.\\u.exe"}, verbatim + ".\\u.exe", {"P.\\u.exe", "P."}},
+        {"plain", {"P\\u.exe"}, verbatim + "\\u.exe", {"P\\u.exe", "P"}},
+        // Not verbatim: Windows drops the trailing dot, as it always has.
+        {"u.exe. without \\\\?\\", {"P\\u.exe", "P\\u.exe."}, PathOf("P") + "\\u.exe.", {"P\\u.exe"}},
+    };
+    const std::string root = "\\\\?\\" + PathOf("") + "\\";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each folder first, then its files, and so the reverse to clean up.
+        std::vector<std::string> made;
+        for (const std::string& name : c.made) {
+            const std::string folder = name.substr(0, name.find('\\'));
+            if (std::find(made.begin(), made.end(), folder) == made.end()) {
+                ASSERT_TRUE(CreateDirectoryA((root + folder).c_str(), nullptr)) << folder;
+                made.push_back(folder);
+            }
+            HANDLE file = CreateFileA((root + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, file) << name;
+            CloseHandle(file);
+            made.push_back(name);
+        }
+
+        EXPECT_EQ(0u, WaitForExit(StartOn(c.target)));
+        for (const std::string& name : made) {
+            const bool gone = std::find(c.gone.begin(), c.gone.end(), name) != c.gone.end();
+            EXPECT_EQ(!gone, GetFileAttributesA((root + name).c_str()) != INVALID_FILE_ATTRIBUTES) << name;
+        }
+        for (auto name = made.rbegin(); name != made.rend(); ++name) {
+            DeleteFileA((root + *name).c_str());
+            RemoveDirectoryA((root + *name).c_str());
+        }
+    }
+}
+
+// Its own image cannot go while it runs: started on it, a copy of
+// remover.exe would wait for ever. It ends at once and leaves it.
+TEST_F(Remover, EndsAtOnceOnItsOwnImage)
+{
+    MakeFolder("Copy");
+    const std::string copy = PathOf("Copy\\remover.exe");
+    ASSERT_TRUE(CopyFileW((Widen(ProgramFolder()) + REMOVER_IMAGE).c_str(), Widen(copy).c_str(), TRUE));
+
+    const Watched watched = WatchWindowsMade(Widen("remover.exe " + copy), HANG_MS, Launch().Image(Widen(copy)));
+    EXPECT_TRUE(watched.windows.empty());
+    EXPECT_EQ(0u, WaitForExit(watched.process, 0));
+    EXPECT_TRUE(Exists("Copy\\remover.exe"));
 }
 
 // A path that names no file when the program starts gives it nothing to
@@ -285,12 +385,18 @@ TEST_F(Remover, WaitsForARunningExeAndKeepsItsReadOnlyFlagMeanwhile)
     const DWORD readOnly = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
     ASSERT_TRUE(SetFileAttributesA(uninstaller.c_str(), readOnly));
 
-    PROCESS_INFORMATION process = StartOn(uninstaller);
-    ASSERT_NE(nullptr, WaitForRemoverWindow(process.dwProcessId, HANG_MS));
+    // An attempt clears the flag and puts it back within one tick: it is
+    // read once the first remover.exe, closed from outside, has ended, so
+    // that no attempt can be under way.
+    PROCESS_INFORMATION refused = StartOn(uninstaller);
+    ASSERT_NE(nullptr, WaitForRemoverWindow(refused.dwProcessId, HANG_MS));
     Sleep(1000);
-    EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
+    EXPECT_EQ(STILL_ACTIVE, WaitForExit(refused, 0));
+    CloseFromOutside(refused);
     EXPECT_EQ(readOnly, GetFileAttributesA(uninstaller.c_str()));
 
+    PROCESS_INFORMATION process = StartOn(uninstaller);
+    ASSERT_NE(nullptr, WaitForRemoverWindow(process.dwProcessId, HANG_MS));
     CloseFromOutside(running);
     EXPECT_EQ(0u, WaitForExit(process));
     EXPECT_FALSE(Exists("Tool"));

@@ -8,8 +8,13 @@
 // - the program deletes that file, and only that file, never another file
 //   or new content that takes its name, and the folder that held it, only
 //   once the file is gone by its own deletion, only if it is that folder;
-// - the wait ends once the name no longer names that file, and not before;
-// - a file that nothing keeps from going goes at the next tick;
+// - the wait ends once the name no longer names that file, and not before,
+//   but for the folder, which is tried at each tick for about two seconds
+//   after the file went while it is not empty;
+// - a file that nothing keeps from going goes at the next tick, and so
+//   does a folder that nothing keeps within those two seconds;
+// - a file refused for good (its access list denies deletion, or the
+//   read-only flag and the right to clear it) ends the wait at once;
 // - a read-only flag stays on a file that stays.
 
 #include <cstddef>
@@ -56,9 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.originalTarget = original;
     world.originalFolder = world.folder;
     if (original >= 0) {
+        // None, exclusive, as a running program holds its exe, or with
+        // delete sharing, as a scanner does.
+        const DWORD sharings[] = {NO_HOLDER, 0, FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_DELETE};
         world.holder = original;
-        world.holderSharing = (start >> 5) % 4 == 0 ? NO_HOLDER : (start >> 5) % 4 - 1;
+        world.holderSharing = sharings[(start >> 5) % 4];
         world.objects[original].running = (start & 0x80) != 0 && kind <= 1;
+        const uint8_t access = script.Next();
+        world.objects[original].deniesDelete = access % 8 == 1;
+        world.objects[original].deniesWriteAttributes = access % 8 == 2;
     }
     const bool wasReadOnly = original >= 0 && world.objects[original].readOnly;
 
@@ -70,21 +81,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
+    const Object& target = world.objects[original];
+    const bool refusedForGood = target.deniesDelete || (target.readOnly && target.deniesWriteAttributes);
+    int nameGoneTick = -1; // the tick at which the name went by the program's deletion
     for (int tick = 0; tick < 64; ++tick) {
         ApplyEvent(script.Next());
         const bool ended = TryRemoveTarget();
-        const Object& target = world.objects[original];
         // Only that file, and the folder only once that file went by the
         // program's own deletion and was the folder it had seen.
         Check(world.wrongDeletions == 0);
         if (world.folderDeletedByProgram)
             Check(target.deletedByProgram && world.target != original);
-        // The wait ends exactly when the name no longer names that file.
-        Check(ended == (world.target != original));
-        // Nothing keeps it from going: then it went.
-        const bool kept = world.holder == original && world.holderSharing != NO_HOLDER;
-        if (!ended && !kept && !target.running && !target.pendingByOthers)
-            std::abort();
+        if (world.target == original) {
+            // The wait ends when the name no longer names that file, or at
+            // once on a refusal that will not pass.
+            Check(ended == (refusedForGood && !target.pending));
+            const bool kept = world.holder == original && world.holderSharing != NO_HOLDER;
+            // Nothing keeps it from going: then it went.
+            if (!ended && !kept && !target.running && !target.pendingByOthers)
+                std::abort();
+        } else if (!target.deletedByProgram) {
+            Check(ended);
+        } else {
+            if (nameGoneTick < 0)
+                nameGoneTick = tick;
+            const bool folderThere = world.folder == world.originalFolder && world.folder >= 0;
+            const bool folderKept = world.folderHoldsOthers || world.target >= 0;
+            // Nothing keeps the folder: it went, and the wait is over.
+            if (folderThere && !folderKept)
+                std::abort();
+            // Kept: the wait goes on for about two seconds, then ends.
+            Check(ended == (!folderThere || tick - nameGoneTick >= 8));
+        }
         // A file that stays keeps its read-only flag.
         if (!target.deletedByProgram)
             Check(target.readOnly == wasReadOnly || target.changedByOthers);

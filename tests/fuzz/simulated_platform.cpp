@@ -162,7 +162,11 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD, DWORD fl
         return INVALID_HANDLE_VALUE;
     }
     const Object& o = w.objects[object];
-    if (o.pending || (o.folder && (flags & FILE_FLAG_BACKUP_SEMANTICS) == 0)) {
+    // Windows refuses every open of an object whose deletion is pending,
+    // and checks the access asked for before the share modes.
+    if (o.pending || (o.folder && (flags & FILE_FLAG_BACKUP_SEMANTICS) == 0) ||
+        ((access & DELETE) != 0 && o.deniesDelete) ||
+        ((access & FILE_WRITE_ATTRIBUTES) != 0 && o.deniesWriteAttributes)) {
         LastError = ERROR_ACCESS_DENIED;
         return INVALID_HANDLE_VALUE;
     }

@@ -18,6 +18,9 @@ struct Object {
     bool device;
     bool readOnly;
     bool running;
+    // Access that the object's access list refuses this program, for good.
+    bool deniesDelete;
+    bool deniesWriteAttributes;
     DWORD index;
     DWORD time;
     DWORD size;

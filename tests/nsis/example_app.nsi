@@ -58,22 +58,24 @@ Section "Uninstall"
     StrCpy $2 "r2"
     StrCpy $3 "r3"
     StrCpy $4 "r4"
+    StrCpy $5 "r5"
+    StrCpy $6 "r6"
     Push "sentinel"
     SetErrors
     ${RemoverDeleteAfterExit} "$INSTDIR\app.exe"
     ${RemoverDeleteAfterExit} "$EXEPATH"
-    StrCpy $5 "kept"
+    StrCpy $7 "kept"
     IfErrors +2
-        StrCpy $5 "error flag lost"
-    Pop $6
-    StrCmp $6 "sentinel" +2
-        StrCpy $5 "stack changed"
-    StrCmp "$0$1$2$3$4" "r0r1r2r3r4" +2
-        StrCpy $5 "registers changed"
+        StrCpy $7 "error flag lost"
+    Pop $8
+    StrCmp $8 "sentinel" +2
+        StrCpy $7 "stack changed"
+    StrCmp "$0$1$2$3$4$5$6" "r0r1r2r3r4r5r6" +2
+        StrCpy $7 "registers changed"
     StrCmp $OUTDIR $TEMP +2
-        StrCpy $5 "output folder changed"
-    FileOpen $7 "$TEMP\remover-nsh-state.txt" w
-    FileWrite $7 $5
-    FileClose $7
+        StrCpy $7 "output folder changed"
+    FileOpen $8 "$TEMP\remover-nsh-state.txt" w
+    FileWrite $8 $7
+    FileClose $8
 !endif
 SectionEnd

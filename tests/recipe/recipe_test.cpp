@@ -156,4 +156,105 @@ TEST_F(CRecipe, ReturnsOnlyOnceRemoverHasIdentifiedTheFile)
     EXPECT_TRUE(fs::exists(uninstaller));
 }
 
+// The recipe's DeleteAfterExit on a held file, from inside each kind of job
+// that uninstallers are started in: the job closes once the caller has
+// exited, and ends what it kills. remover.exe must then still be waiting,
+// outside the job, and delete the file once it is released; where the job
+// lets nothing leave, the recipe says so and leaves nothing running.
+class RecipeInAJob : public ScratchFolder {
+protected:
+    DWORD HandOverInJob(const Job& job, const std::string& target)
+    {
+        const std::wstring driver = Widen(ProgramFolder() + "recipe_driver.exe");
+        const std::wstring remover = Widen(ProgramFolder() + "remover.exe");
+        return RunToEndInJob(driver, L"recipe_driver \"" + remover + L"\" \"" + Widen(target) + L"\"",
+                             job.limits);
+    }
+};
+
+TEST_F(RecipeInAJob, LeavesRemoverOutsideAJobThatWouldKillIt)
+{
+    for (const Job& job : JOBS) {
+        if (job.limits == JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE)
+            continue; // below: it lets nothing leave
+        SCOPED_TRACE(job.what);
+        MakeFolder("App");
+        const std::string target = PathOf("App\\uninstall.exe");
+        HANDLE held = HoldNewFile(target);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+        EXPECT_EQ(0u, HandOverInJob(job, target));
+        Sleep(2 * REMOVE_TIMER_MS);
+        CloseHandle(held);
+        EXPECT_GT(WaitUntilGone(PathOf("App"), HANG_MS), 0) << "remover.exe ended with the job";
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    }
+}
+
+TEST_F(RecipeInAJob, SaysSoWhenTheJobLetsNothingLeave)
+{
+    if (!JobLimitsAreReported())
+        GTEST_SKIP() << "this system does not report a job's limits (Wine 8): the caller cannot tell";
+    MakeFolder("App");
+    const std::string target = PathOf("App\\uninstall.exe");
+    HANDLE held = HoldNewFile(target);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+    EXPECT_EQ(3u, HandOverInJob(JOBS[2], target)); // REMOVER_WOULD_DIE_WITH_JOB
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    CloseHandle(held);
+    EXPECT_TRUE(Exists("App\\uninstall.exe"));
+}
+
+// On 64-bit Windows the caller's System32 is the 64-bit one for a 64-bit
+// caller, or a 32-bit one with redirection off, and the 32-bit twins'
+// folder for a 32-bit caller with redirection on, but for the folders
+// never redirected. The recipe hands remover.exe the one form that names
+// that file for it: the file meant goes, its twin stays.
+TEST_F(CRecipe, HandsOverTheSystem32FileThatTheCallerMeans)
+{
+    wchar_t folder[MAX_PATH];
+    if (GetSystemWow64DirectoryW(folder, MAX_PATH) == 0)
+        GTEST_SKIP() << "32-bit Windows: nothing is redirected";
+    GetWindowsDirectoryW(folder, MAX_PATH);
+    const std::wstring windows = std::wstring(folder) + L"\\";
+    const std::wstring name = L"remover-recipe-" + std::to_wstring(GetCurrentProcessId()) + L".dll";
+    const struct {
+        const char* caller;
+        const char* driver;
+        bool unredirected;
+        std::wstring subfolder;
+        bool nativeGoes;
+    } cases[] = {
+        {"32-bit, redirection on", "recipe_driver.exe", false, L"", false},
+        {"32-bit, redirection off", "recipe_driver.exe", true, L"", true},
+        {"64-bit", "recipe_driver64.exe", false, L"", true},
+        {"32-bit, redirection on, never redirected", "recipe_driver.exe", false, L"drivers\\etc\\", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caller);
+        const std::wstring native = windows + L"Sysnative\\" + c.subfolder + name;
+        const std::wstring twin = windows + L"SysWOW64\\" + c.subfolder + name;
+        std::ofstream(fs::path(native)) << "64-bit";
+        const bool twinMade = c.subfolder.empty();
+        if (twinMade)
+            std::ofstream(fs::path(twin)) << "32-bit";
+        const std::wstring target = windows + L"System32\\" + c.subfolder + name;
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(StartProcess(Widen(ProgramFolder() + c.driver),
+                                 L"driver \"" + Widen(ProgramFolder()) + L"remover.exe\" \"" + target + L"\"" +
+                                     (c.unredirected ? L" unredirected" : L""),
+                                 process));
+        EXPECT_EQ(0u, FinishProcess(process, HANG_MS));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+
+        EXPECT_EQ(!c.nativeGoes, fs::exists(fs::path(native)));
+        if (twinMade)
+            EXPECT_EQ(c.nativeGoes, fs::exists(fs::path(twin)));
+        std::error_code ignored;
+        fs::remove(fs::path(native), ignored);
+        fs::remove(fs::path(twin), ignored);
+    }
+}
+
 } // namespace
