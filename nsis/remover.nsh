@@ -29,10 +29,26 @@
 ;
 ; Each ${RemoverDeleteAfterExit} starts remover.exe on its path, unquoted,
 ; and returns as soon as remover.exe has taken note of the file (its start
-; and that took about 90 ms under Wine): remover.exe deletes the file that the path names when it
-; starts, and only that file, so the uninstaller must not let go of it
-; before. Several paths may each have their own; the same path twice is
-; harmless. A path longer than remover.exe takes (255 bytes in UTF-8) is
+; and that took about 90 ms under Wine): remover.exe deletes the file that
+; the path names when it starts, and only that file, with the content it
+; had then, so the uninstaller must not let go of it before, and must not
+; write to it after: hand a file over after its last write and close (a
+; log kept open until exit cannot be handed over this way). Several paths
+; may each have their own; the same path twice is harmless.
+;
+; On 64-bit Windows a System32 path is handed over as the file this
+; uninstaller means by it: the 64-bit one (as Sysnative) when its file
+; system redirection is off (${DisableX64FSRedirection}), else the 32-bit
+; twin (as SysWOW64), but in the folders that are never redirected.
+; remover.exe ends at once on a System32 path, which would mean another
+; file to a 64-bit program than to itself.
+;
+; remover.exe is started out of the uninstaller's job, where the job lets
+; it leave: a job that kills its processes when it closes (deployment
+; agents and CI runners use such jobs) would otherwise end it with the
+; uninstaller. Where the job lets nothing leave and kills on close, the
+; header says so in the details and leaves the file and its folder to the
+; next reboot, as for a path too long. A path longer than remover.exe takes (255 bytes in UTF-8) is
 ; said so in the details, and deleted, with its folder, by NSIS at the
 ; next reboot instead (Delete and RMDir /REBOOTOK; Windows grants that only
 ; to an elevated uninstaller). No register, variable or error flag of the
