@@ -25,8 +25,10 @@ std::string ProgramFolder();
 std::string MakeScratchFolder(const std::string& name);
 
 // Creates path and holds it open, by default without delete sharing, as a
-// running program holds its exe; INVALID_HANDLE_VALUE on failure.
-HANDLE HoldNewFile(const std::string& path, DWORD sharing = FILE_SHARE_READ);
+// running program holds its exe, and with read and write access unless
+// asked for other; INVALID_HANDLE_VALUE on failure.
+HANDLE HoldNewFile(const std::string& path, DWORD sharing = FILE_SHARE_READ,
+                   DWORD access = GENERIC_READ | GENERIC_WRITE);
 
 // No show flag in STARTUPINFO: the program gets the default.
 constexpr DWORD NO_SHOW_FLAG = ~0u;

@@ -36,8 +36,8 @@ std::wstring ApplicationPath(const std::wstring& application)
 
 } // namespace
 
-HeldFile::HeldFile(const std::string& path, DWORD sharing)
-    : handle_(HoldNewFile(path, sharing))
+HeldFile::HeldFile(const std::string& path, DWORD sharing, DWORD access)
+    : handle_(HoldNewFile(path, sharing, access))
 {
 }
 

@@ -22,7 +22,8 @@ extern const wchar_t* const ANSI_REMOVER_IMAGE;
 // A file held open without delete sharing, as a running program holds its exe.
 class HeldFile {
 public:
-    explicit HeldFile(const std::string& path, DWORD sharing = FILE_SHARE_READ);
+    explicit HeldFile(const std::string& path, DWORD sharing = FILE_SHARE_READ,
+                      DWORD access = GENERIC_READ | GENERIC_WRITE);
     ~HeldFile() { Release(); }
     bool IsHeld() const { return handle_ != INVALID_HANDLE_VALUE; }
     void Release();

@@ -63,24 +63,32 @@ TEST_F(Remover, RemovesADeletableTargetAndItsFolderAtTheFirstTick)
 
 TEST_F(Remover, RemovesAHeldTargetOnceItIsReleased)
 {
+    const DWORD allSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const struct {
         const char* what;
         DWORD sharing;
+        DWORD access;
         DWORD attributes;
+        bool markedWhileHeld;
     } cases[] = {
-        {"held as a running exe", FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL},
+        {"held as a running exe", FILE_SHARE_READ, GENERIC_READ, FILE_ATTRIBUTE_NORMAL, false},
         // Identified all the same: a handle that asks for no access opens it.
-        {"held exclusively", 0, FILE_ATTRIBUTE_NORMAL},
-        // DeleteFileA refuses a read-only file until its flag goes.
-        {"read-only", FILE_SHARE_READ, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+        {"held exclusively", 0, GENERIC_READ, FILE_ATTRIBUTE_NORMAL, false},
+        // Deletion refuses a read-only file until its flag goes.
+        {"read-only", FILE_SHARE_READ, GENERIC_READ, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, false},
         // Deletion only marks the file: its name, and so the folder, stays
         // until the holder (a scanner, an indexer) lets go.
-        {"held with delete sharing", FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL},
+        {"held with delete sharing", FILE_SHARE_READ | FILE_SHARE_DELETE, GENERIC_READ, FILE_ATTRIBUTE_NORMAL,
+         true},
+        // A holder that may delete it itself: remover.exe's own opens share
+        // deletion too, so its deletion is accepted all the same.
+        {"held with DELETE access and full sharing", allSharing, GENERIC_READ | DELETE, FILE_ATTRIBUTE_NORMAL,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MakeFolder("Tool");
-        HeldFile held(PathOf("Tool\\tool.exe"), c.sharing);
+        HeldFile held(PathOf("Tool\\tool.exe"), c.sharing, c.access);
         ASSERT_TRUE(held.IsHeld());
         ASSERT_TRUE(SetFileAttributesA(PathOf("Tool\\tool.exe").c_str(), c.attributes));
         PROCESS_INFORMATION process = StartOn(PathOf("Tool\\tool.exe"));
@@ -93,6 +101,10 @@ TEST_F(Remover, RemovesAHeldTargetOnceItIsReleased)
         EXPECT_TRUE(Exists("Tool\\tool.exe"));
 
         held.Release();
+        // Marked while held, the name goes with the holder's last handle,
+        // not at a later tick.
+        if (c.markedWhileHeld)
+            EXPECT_FALSE(Exists("Tool\\tool.exe")) << "the deletion was not pending";
         EXPECT_EQ(0u, WaitForExit(process));
         EXPECT_FALSE(Exists("Tool"));
     }

@@ -304,6 +304,32 @@ TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
     }
 }
 
+// remover.exe takes at most 255 bytes (TARGET_PATH_SIZE less its
+// terminator): the header hands a held file of 255 over, and leaves one of
+// 256 to the next reboot without starting remover.exe.
+TEST_F(NsisUninstaller, HandsOverPathsOfUpTo255BytesAndLeavesLongerOnesToTheNextReboot)
+{
+    for (size_t bytes : {255, 256}) {
+        SCOPED_TRACE(bytes);
+        MakeFolder("L");
+        const std::string folder = PathOf("L") + "\\";
+        const std::string target = folder + std::string(bytes - folder.size(), 'x');
+        HANDLE held = HoldNewFile(target);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+        EXPECT_EQ(0u, RunToEnd(ProgramFolder() + "hand-over.exe", "hand-over.exe /S /TARGET=" + target));
+        EXPECT_EQ(bytes == 255, FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr);
+        EXPECT_EQ(bytes == 256, PendingDeletions().find(Widen(target)) != std::wstring::npos);
+        CloseHandle(held);
+        if (bytes == 255)
+            EXPECT_GT(WaitUntilGone(PathOf("L"), HANG_MS), 0);
+        else
+            EXPECT_TRUE(Exists("L"));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        fs::remove_all(PathOf("L"));
+    }
+}
+
 // remover.nsh's hand-over of a held file from inside each kind of job that
 // uninstallers are started in: the job closes once the caller has exited,
 // and ends what it kills. remover.exe must then still be waiting, outside

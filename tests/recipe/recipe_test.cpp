@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,38 @@ std::wstring OwnUserSid()
     return sid;
 }
 
+// True when the folder's access list is protected: nothing inherited from
+// the folder it is made in.
+bool AccessListIsProtected(const fs::path& folder)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder.wstring().c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    const bool isProtected = GetSecurityDescriptorControl(descriptor, &control, &revision) &&
+                             (control & SE_DACL_PROTECTED) != 0;
+    LocalFree(descriptor);
+    return isProtected;
+}
+
+// True when this system keeps a protected access list as given: Windows
+// does; Wine 8 reads it back unprotected, whatever was asked for.
+bool KeepsProtectedAccessLists(const fs::path& folder)
+{
+    SECURITY_ATTRIBUTES security = {sizeof security, nullptr, FALSE};
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                                                              SDDL_REVISION_1, &security.lpSecurityDescriptor,
+                                                              nullptr))
+        return false;
+    const bool made = CreateDirectoryW(folder.wstring().c_str(), &security);
+    LocalFree(security.lpSecurityDescriptor);
+    const bool kept = made && AccessListIsProtected(folder);
+    RemoveDirectoryW(folder.wstring().c_str());
+    return kept;
+}
+
 // Each trustee that an access list grants anything to: the last field of each ACE.
 std::vector<std::wstring> TrusteesOf(const std::wstring& sddl)
 {
@@ -121,6 +154,11 @@ TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
     // Administrators. Either way nobody else, Everyone and Users included,
     // is let in.
     if (elevated) {
+        // Nothing inherited from the Windows temporary folder.
+        if (KeepsProtectedAccessLists(PathOf("Control")))
+            EXPECT_TRUE(AccessListIsProtected(privateFolder));
+        else
+            std::cout << "This system reads no access list back as protected (Wine 8): not checked.\n";
         const std::wstring sddl = AccessListOf(privateFolder);
         const std::vector<std::wstring> trustees = TrusteesOf(sddl);
         EXPECT_FALSE(trustees.empty());
@@ -154,6 +192,48 @@ TEST_F(CRecipe, ReturnsOnlyOnceRemoverHasIdentifiedTheFile)
 
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     EXPECT_TRUE(fs::exists(uninstaller));
+}
+
+// DeleteAfterExit(remover, target) as the recipe's driver calls it, to its
+// end; the exit status is its result.
+DWORD RunDriver(const std::string& driver, const std::wstring& target, const wchar_t* option = L"")
+{
+    PROCESS_INFORMATION process = {};
+    if (!StartProcess(Widen(ProgramFolder() + driver),
+                      L"driver \"" + Widen(ProgramFolder()) + L"remover.exe\" \"" + target + L"\"" + option, process))
+        return GetLastError();
+    return FinishProcess(process, HANG_MS);
+}
+
+// remover.exe takes at most 255 bytes (TARGET_PATH_SIZE less its
+// terminator): the recipe hands over a held file of 255 and returns only
+// once remover.exe has noted it, which its window shows (it is made only
+// after the target is identified); at 256 it starts nothing and says so.
+TEST_F(CRecipe, HandsOverPathsOfUpTo255BytesOnceRemoverHasNotedThem)
+{
+    const struct {
+        size_t bytes;
+        DWORD result;
+    } cases[] = {{255, 0}, {256, 2}}; // REMOVER_STARTED, REMOVER_PATH_TOO_LONG
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        MakeFolder("L");
+        const std::string folder = PathOf("L") + "\\";
+        const std::string target = folder + std::string(c.bytes - folder.size(), 'x');
+        ASSERT_EQ(c.bytes, target.size());
+        HANDLE held = HoldNewFile(target);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+        EXPECT_EQ(c.result, RunDriver("recipe_driver.exe", Widen(target)));
+        EXPECT_EQ(c.result == 0, FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr);
+        CloseHandle(held);
+        if (c.result == 0)
+            EXPECT_GT(WaitUntilGone(PathOf("L"), HANG_MS), 0);
+        else
+            EXPECT_TRUE(Exists("L"));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        fs::remove_all(PathOf("L"));
+    }
 }
 
 // The recipe's DeleteAfterExit on a held file, from inside each kind of job
@@ -240,12 +320,7 @@ TEST_F(CRecipe, HandsOverTheSystem32FileThatTheCallerMeans)
         if (twinMade)
             std::ofstream(fs::path(twin)) << "32-bit";
         const std::wstring target = windows + L"System32\\" + c.subfolder + name;
-        PROCESS_INFORMATION process = {};
-        ASSERT_TRUE(StartProcess(Widen(ProgramFolder() + c.driver),
-                                 L"driver \"" + Widen(ProgramFolder()) + L"remover.exe\" \"" + target + L"\"" +
-                                     (c.unredirected ? L" unredirected" : L""),
-                                 process));
-        EXPECT_EQ(0u, FinishProcess(process, HANG_MS));
+        EXPECT_EQ(0u, RunDriver(c.driver, target, c.unredirected ? L" unredirected" : L""));
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
 
         EXPECT_EQ(!c.nativeGoes, fs::exists(fs::path(native)));

@@ -175,6 +175,12 @@ TEST_F(RemovalAttempt, EndsWithoutTouchingANameThatNoLongerNamesTheTarget)
         {"same size, written later", [](const std::string& path) {
              fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(10));
          }, false},
+        // As a copy or an archive tool that keeps times writes it.
+        {"written over, its time put back", [this](const std::string& path) {
+             const fs::file_time_type written = fs::last_write_time(path);
+             WriteFile(path, "a new uninstaller of another size");
+             fs::last_write_time(path, written);
+         }, false},
         {"a folder in its place", [](const std::string& path) {
              fs::remove(path);
              fs::create_directory(path);
