@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "remover_contract.h"
 
@@ -68,6 +69,29 @@ DWORD RunToEndInJob(const std::wstring& application, const std::wstring& command
 // Wine 8 does not: a program in a job can only then tell that it kills
 // its processes when it closes.
 bool JobLimitsAreReported();
+
+// The processes started here get folder as their temporary folder (TEMP
+// and TMP), as long as this lives.
+class TemporaryFolderOfChildren {
+public:
+    explicit TemporaryFolderOfChildren(const std::string& folder)
+    {
+        for (const char* name : {"TEMP", "TMP"}) {
+            char old[MAX_PATH] = "";
+            GetEnvironmentVariableA(name, old, MAX_PATH);
+            old_.push_back(old);
+            SetEnvironmentVariableA(name, folder.c_str());
+        }
+    }
+    ~TemporaryFolderOfChildren()
+    {
+        SetEnvironmentVariableA("TEMP", old_[0].c_str());
+        SetEnvironmentVariableA("TMP", old_[1].c_str());
+    }
+
+private:
+    std::vector<std::string> old_;
+};
 
 // The hidden window of the remover.exe process processId, or null.
 HWND RemoverWindowOf(DWORD processId);

@@ -169,8 +169,10 @@
             File "/oname=$PLUGINSDIR\remover.exe" "${REMOVER_EXE}"
         ${EndIf}
         ; remover.exe's own path quoted, the target unquoted: all of the rest
-        ; of the command line is the path.
+        ; of the command line is the path. The program is named apart too,
+        ; so that the system never searches for it along a path with spaces.
         StrCpy $5 '"$PLUGINSDIR\remover.exe" $0'
+        StrCpy $6 "$PLUGINSDIR\remover.exe"
         ; A STARTUPINFO (68 bytes, its size first) and a PROCESS_INFORMATION.
         System::Call '*(&l4, &v64) p .r1'
         System::Call '*(p, p, i, i) p .r2'
@@ -178,9 +180,9 @@
         ; (CREATE_BREAKAWAY_FROM_JOB): a job that kills its processes when
         ; it closes would otherwise take remover.exe with it once the
         ; uninstaller has exited. Where it does not allow it, in the job.
-        System::Call 'kernel32::CreateProcess(p 0, t r5, p 0, p 0, i 0, i 0x01000004, p 0, p 0, p r1, p r2) i .r4'
+        System::Call 'kernel32::CreateProcess(t r6, t r5, p 0, p 0, i 0, i 0x01000004, p 0, p 0, p r1, p r2) i .r4'
         ${If} $4 = 0
-            System::Call 'kernel32::CreateProcess(p 0, t r5, p 0, p 0, i 0, i 4, p 0, p 0, p r1, p r2) i .r4'
+            System::Call 'kernel32::CreateProcess(t r6, t r5, p 0, p 0, i 0, i 4, p 0, p 0, p r1, p r2) i .r4'
         ${EndIf}
         ; Had the start failed, the handles are null and the calls on them do nothing.
         System::Call '*$2(p .r5, p .r6)'

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -78,28 +79,6 @@ std::string Joined(const std::set<std::string>& names)
     return joined;
 }
 
-// The processes started here get folder as their temporary folder.
-class TemporaryFolderOfChildren {
-public:
-    explicit TemporaryFolderOfChildren(const std::string& folder)
-    {
-        for (const char* name : {"TEMP", "TMP"}) {
-            char old[MAX_PATH] = "";
-            GetEnvironmentVariableA(name, old, MAX_PATH);
-            old_.push_back(old);
-            SetEnvironmentVariableA(name, folder.c_str());
-        }
-    }
-    ~TemporaryFolderOfChildren()
-    {
-        SetEnvironmentVariableA("TEMP", old_[0].c_str());
-        SetEnvironmentVariableA("TMP", old_[1].c_str());
-    }
-
-private:
-    std::vector<std::string> old_;
-};
-
 // NSIS's temporary copy of the uninstaller, in the usual mode, and its folder.
 bool HoldsUninstallerCopy(const std::string& temp)
 {
@@ -130,8 +109,10 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
         MakeFile("neighbour.txt");
         MakeFolder("Other App");
         MakeFile("Other App\\data.txt");
-        MakeFolder("Temp");
-        const std::string temp = PathOf("Temp");
+        // A user's temporary folder often has a space in its path
+        // (C:\\Users\\<first name> <last name>\\AppData\\Local\\Temp).
+        MakeFolder("Temp Of A User");
+        const std::string temp = PathOf("Temp Of A User");
         TemporaryFolderOfChildren children(temp);
 
         const std::string installFolder = PathOf("Example App");
@@ -139,7 +120,7 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
         EXPECT_EQ((std::set<std::string>{"app.exe", "uninstall.exe"}), Listing(installFolder));
         std::set<std::string> outside = Listing(PathOf(""));
         for (auto it = outside.begin(); it != outside.end();)
-            it = it->rfind("Example App", 0) == 0 || it->rfind("Temp\\", 0) == 0 ? outside.erase(it)
+            it = it->rfind("Example App", 0) == 0 || it->rfind("Temp Of A User\\", 0) == 0 ? outside.erase(it)
                                                                                  : std::next(it);
 
         const std::string uninstaller = installFolder + "\\uninstall.exe";
@@ -159,8 +140,8 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
         std::set<std::string> after = Listing(PathOf(""));
         std::set<std::string> stays;
         for (auto it = after.begin(); it != after.end();) {
-            if (it->rfind("Temp\\", 0) == 0) {
-                stays.insert(it->substr(5));
+            if (it->rfind("Temp Of A User\\", 0) == 0) {
+                stays.insert(it->substr(15));
                 it = after.erase(it);
             } else {
                 ++it;
@@ -302,6 +283,33 @@ TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
         EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     }
+}
+
+// A user's temporary folder, and so $PLUGINSDIR, often has a space in its
+// path. remover.exe takes its own name as cut at the first space unless it
+// is quoted: its path must come quoted, the target whole after it. (Wine
+// quotes an unquoted program path that it had to search for; Windows does
+// not, so the command line is read here as the program gets it.)
+TEST_F(NsisUninstaller, QuotesRemoversOwnPathInATemporaryFolderWithASpace)
+{
+    MakeFolder("Temp Of A User");
+    TemporaryFolderOfChildren children(PathOf("Temp Of A User"));
+    const std::string record = PathOf("command-line.txt");
+    SetEnvironmentVariableA("REMOVER_RECORD", record.c_str());
+    const std::string target = PathOf("App\\uninstall.exe");
+
+    const DWORD status = RunToEnd(ProgramFolder() + "hand-over-recorded.exe",
+                                  "hand-over-recorded.exe /S /TARGET=" + target);
+    SetEnvironmentVariableA("REMOVER_RECORD", nullptr);
+    EXPECT_EQ(0u, status);
+    std::ifstream file(record, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    const std::wstring tail = L"\\remover.exe\" " + Widen(target);
+    EXPECT_EQ(L'"', line.empty() ? 0 : line[0]) << std::string(line.begin(), line.end());
+    EXPECT_EQ(0, line.compare(line.size() - std::min(line.size(), tail.size()), tail.size(), tail))
+        << std::string(line.begin(), line.end());
+    EXPECT_NE(std::wstring::npos, line.find(Widen(PathOf("Temp Of A User"))));
 }
 
 // remover.exe takes at most 255 bytes (TARGET_PATH_SIZE less its

@@ -121,6 +121,10 @@ using CRecipe = ScratchFolder;
 
 TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
 {
+    // Unelevated, the private folder goes into the user's temporary folder,
+    // whose path often has a space (C:\\Users\\<first name> <last name>\\...).
+    MakeFolder("Temp Of A User");
+    TemporaryFolderOfChildren children(PathOf("Temp Of A User"));
     MakeFolder("App");
     const fs::path app = PathOf("App");
     fs::copy_file(ProgramFolder() + "delete_after_exit.exe", app / "uninstall.exe");
