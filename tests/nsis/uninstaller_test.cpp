@@ -15,6 +15,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "scratch_folder.h"
@@ -250,10 +251,48 @@ TEST_F(NsisUninstaller, LeavesAPathTooLongForRemoverToTheNextReboot)
 
 // CPack's own NSIS generator as remover.exe's caller: a small project whose
 // uninstaller hands itself to remover.exe through remover.nsh, in CPack's
-// recipe (CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS). Its version 2 runs version
-// 1's uninstaller in place before it installs, then writes its own
-// Uninstall.exe at the same path, which must stay.
-using CPackClient = ScratchFolder;
+// recipe (CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS, after a command of the
+// project's own). Its version 2 runs version 1's uninstaller in place
+// before it installs, then writes its own Uninstall.exe at the same path,
+// which must stay. Each test starts with no registration of the client
+// left in the registry and leaves none, whatever its outcome: an installer
+// that finds a registration whose uninstaller is gone waits for ever.
+class CPackClient : public ScratchFolder {
+protected:
+    void SetUp() override
+    {
+        ScratchFolder::SetUp();
+        RemoveRegistrations();
+    }
+    void TearDown() override
+    {
+        RemoveRegistrations();
+        ScratchFolder::TearDown();
+    }
+
+private:
+    static void RemoveRegistrations()
+    {
+        const wchar_t* uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            RegDeleteTreeW(root, L"Software\\remover tests");
+            HKEY key;
+            if (RegOpenKeyExW(root, uninstall, 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS)
+                continue;
+            std::vector<std::wstring> clients;
+            wchar_t name[256];
+            for (DWORD i = 0, size = 256; RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) ==
+                                          ERROR_SUCCESS;
+                 ++i, size = 256) {
+                if (std::wstring(name).rfind(L"RemoverClient", 0) == 0)
+                    clients.push_back(name);
+            }
+            for (const std::wstring& client : clients)
+                RegDeleteTreeW(key, client.c_str());
+            RegCloseKey(key);
+        }
+    }
+};
 
 TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
 {
@@ -273,11 +312,14 @@ TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
     EXPECT_TRUE(fs::exists(installFolder + "\\app.exe"));
 
     // Version 2's uninstaller then leaves no install folder, run in place
-    // and, once installed again, in the usual mode.
+    // and, once installed again, in the usual mode: the project's own
+    // command deletes the settings that the application wrote, and the
+    // hand-over the uninstaller.
     for (const char* arguments : {" /S _?=", " /S"}) {
         SCOPED_TRACE(arguments);
         if (!fs::exists(uninstaller))
             ASSERT_EQ(0u, Install("cpack-client-2-setup.exe", installFolder));
+        std::ofstream(installFolder + "\\settings.ini") << "the user's settings";
         const std::string mode = arguments;
         ASSERT_EQ(0u, RunToEnd(uninstaller, "Uninstall.exe" + mode + (mode.back() == '=' ? installFolder : "")));
         EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));

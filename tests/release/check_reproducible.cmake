@@ -5,22 +5,38 @@
 # from a source tarball made by git archive (when the tree has no
 # uncommitted changes, so that the tarball holds what this build was made of).
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -P check_reproducible.cmake
+# The builds go to a folder of their own, which this script, run again as
+# the check itself, leaves to its first run to remove in every outcome: a
+# failed step stops a CMake script where it stands.
+if(NOT DEFINED BASE)
+    string(RANDOM LENGTH 8 suffix)
+    set(base /dev/shm/remover-reproducible-${suffix})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E make_directory ${base} RESULT_VARIABLE no_tmpfs ERROR_QUIET)
+    if(no_tmpfs)
+        set(base ${BUILD_DIR}/reproducible/builds)
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${BUILD_DIR} -DSOURCE_DIR=${SOURCE_DIR}
+                            -DVERSION=${VERSION} -DBASE=${base} -DSUFFIX=${suffix} -P ${CMAKE_CURRENT_LIST_FILE}
+                    RESULT_VARIABLE failed)
+    file(REMOVE_RECURSE ${base})
+    if(failed)
+        message(FATAL_ERROR "the reproducibility check failed; ${base} is removed")
+    endif()
+    return()
+endif()
+
 include(${CMAKE_CURRENT_LIST_DIR}/release_helpers.cmake)
 set(scratch ${BUILD_DIR}/reproducible)
-file(REMOVE_RECURSE ${scratch})
+file(REMOVE_RECURSE ${scratch}/first)
 package_this_build(${scratch}/first)
 # A signed build is rebuilt with the same signing settings.
 load_cache(${BUILD_DIR} READ_WITH_PREFIX BUILT_ REMOVER_SIGN_CERT REMOVER_SIGN_KEY REMOVER_SIGN_OPTIONS)
 set(signing -DREMOVER_SIGN_CERT=${BUILT_REMOVER_SIGN_CERT} -DREMOVER_SIGN_KEY=${BUILT_REMOVER_SIGN_KEY}
     "-DREMOVER_SIGN_OPTIONS=${BUILT_REMOVER_SIGN_OPTIONS}")
 
-string(RANDOM LENGTH 8 suffix)
-set(base /dev/shm/remover-reproducible-${suffix})
-execute_process(COMMAND ${CMAKE_COMMAND} -E make_directory ${base} RESULT_VARIABLE no_tmpfs ERROR_QUIET)
-if(no_tmpfs)
-    set(base ${scratch}/builds)
-    file(MAKE_DIRECTORY ${base})
-endif()
+set(base ${BASE})
+set(suffix ${SUFFIX})
+file(MAKE_DIRECTORY ${base})
 
 # compare(FOLDER WHAT): FOLDER's release is this build's.
 set(zip remover-${VERSION}-win32.zip)
@@ -73,4 +89,3 @@ else()
     build_release(${base}/tarball/build SOURCE ${base}/tarball/source OPTIONS ${signing})
     compare(${base}/tarball/build "from git archive")
 endif()
-file(REMOVE_RECURSE ${base})
