@@ -13,65 +13,6 @@
 
 namespace {
 
-// The suite runs in code pages 1252 and 932: each case says where its tail
-// has an exact form. The ANSI tail passed is what that exact form would be.
-TEST(TailIsExactInCodePage, RefusesWhatOnlyBestFitWouldConvert)
-{
-    const struct {
-        std::wstring commandLine;
-        bool exactIn1252;
-        bool exactIn932;
-    } cases[] = {
-        {L"remover.exe C:\\Apps\\Tool\\uninstall.exe", true, true},
-        {L"\"C:\\Program Files\\remover.exe\" C:\\Caf\u00E9\\uninstall.exe", true, false},
-        {L"remover.exe C:\\Users\\\u0141ukasz\\uninstall.exe", false, false},
-        {L"remover.exe C:\\Apps\uFF3CTool\\uninstall.exe", false, true},
-        {L"remover.exe C:\\Yen\u00A5\\uninstall.exe", true, false},
-        {L"remover.exe C:\\\u4E88\u5B9A\u8868\\uninstall.exe", false, true},
-        {L"remover.exe C:\\\uBBFC\uC900\\uninstall.exe", false, false},
-        // Unpaired surrogates have no form in any code page.
-        {L"remover.exe C:\\a" + std::wstring(1, wchar_t(0xD800)) + L".exe", false, false},
-        {L"remover.exe C:\\a" + std::wstring(1, wchar_t(0xDC00)) + L".exe", false, false},
-        // Only the tail counts: the program's own name may be anything.
-        {L"\"C:\\\u0141\\remover.exe\" C:\\Apps\\uninstall.exe", true, true},
-    };
-    const UINT codePage = GetACP();
-    if (codePage != 1252 && codePage != 932)
-        GTEST_SKIP() << "code page " << codePage;
-    for (const auto& c : cases) {
-        std::wstring line = c.commandLine;
-        char tail[512] = "";
-        WideCharToMultiByte(CP_ACP, 0, FindCommandTail(line.data()), -1, tail, sizeof tail, nullptr,
-                            nullptr);
-        EXPECT_EQ(codePage == 1252 ? c.exactIn1252 : c.exactIn932,
-                  TailIsExactInCodePage(FindCommandTail(line.data()), tail))
-            << "case " << (&c - cases);
-    }
-}
-
-// Best fit may make a space or a quote of a wide character, and so cut the
-// ANSI line at another place than the wide one.
-TEST(TailIsExactInCodePage, NeedsTheAnsiTailToBeTheSameBytes)
-{
-    std::wstring line = L"remover.exe C:\\Apps\\uninstall.exe";
-    const wchar_t* tail = FindCommandTail(line.data());
-    EXPECT_TRUE(TailIsExactInCodePage(tail, "C:\\Apps\\uninstall.exe"));
-    EXPECT_FALSE(TailIsExactInCodePage(tail, "C:\\Apps\\uninstall.ex"));
-    EXPECT_FALSE(TailIsExactInCodePage(tail, "C:\\Apps\\uninstall.exe "));
-    // An ideographic space is no separator: the wide tail is empty.
-    line = L"remover.exe\u3000C:\\Apps\\uninstall.exe";
-    EXPECT_FALSE(TailIsExactInCodePage(FindCommandTail(line.data()), "C:\\Apps\\uninstall.exe"));
-}
-
-TEST(TailIsExactInCodePage, RefusesATailWhoseExactFormIsTooLong)
-{
-    const std::string path = "C:\\" + std::string(252, 'x');
-    std::wstring tail(path.begin(), path.end());
-    EXPECT_TRUE(TailIsExactInCodePage(tail.c_str(), path.c_str()));
-    tail += L'x';
-    EXPECT_FALSE(TailIsExactInCodePage(tail.c_str(), (path + "x").c_str()));
-}
-
 // AnchorTarget changes the current directory: each case starts in its own
 // folder and the test goes back to where it was.
 class AnchorTargetTest : public ScratchFolder {

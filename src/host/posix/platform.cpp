@@ -198,6 +198,106 @@ DWORD GetLastError()
     }
 }
 
+UINT GetACP()
+{
+    return CP_UTF8;
+}
+
+namespace {
+
+// Appends the UTF-8 form of character to out, within size; false when it
+// does not fit. A size of 0 only counts.
+bool PutUtf8(unsigned long character, char* out, int size, int& used)
+{
+    char bytes[4];
+    int count;
+    if (character < 0x80) {
+        bytes[0] = static_cast<char>(character);
+        count = 1;
+    } else if (character < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (character >> 6));
+        bytes[1] = static_cast<char>(0x80 | (character & 0x3F));
+        count = 2;
+    } else if (character < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (character >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (character & 0x3F));
+        count = 3;
+    } else {
+        bytes[0] = static_cast<char>(0xF0 | (character >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (character & 0x3F));
+        count = 4;
+    }
+    if (size != 0 && used + count > size)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (size != 0)
+            out[used] = bytes[i];
+        ++used;
+    }
+    return true;
+}
+
+bool IsHighSurrogate(unsigned long unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(unsigned long unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+} // namespace
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int length, char* out, int size,
+                        const char* defaultChar, BOOL* usedDefault)
+{
+    const bool utf8 = codePage == CP_UTF8 || codePage == CP_ACP;
+    // Windows' rules: UTF-8 takes WC_ERR_INVALID_CHARS alone and no default
+    // character; the other code pages do not take that flag.
+    if ((utf8 && ((flags & ~WC_ERR_INVALID_CHARS) != 0 || defaultChar != nullptr || usedDefault != nullptr)) ||
+        (!utf8 && (flags & WC_ERR_INVALID_CHARS) != 0) || wide == nullptr || size < 0) {
+        errno = EINVAL;
+        return 0;
+    }
+    if (usedDefault != nullptr)
+        *usedDefault = 0;
+    if (length < 0) {
+        length = 0;
+        while (wide[length] != 0)
+            ++length;
+        ++length; // the terminator too
+    }
+    int used = 0;
+    for (int i = 0; i < length; ++i) {
+        unsigned long character = static_cast<unsigned long>(wide[i]);
+        if (!utf8) {
+            if (character >= 0x80) {
+                character = '?';
+                if (usedDefault != nullptr)
+                    *usedDefault = 1;
+            }
+        } else if (IsHighSurrogate(character) && i + 1 < length &&
+                   IsLowSurrogate(static_cast<unsigned long>(wide[i + 1]))) {
+            character = 0x10000 + ((character - 0xD800) << 10) + (static_cast<unsigned long>(wide[++i]) - 0xDC00);
+        } else if (IsHighSurrogate(character) || IsLowSurrogate(character)) {
+            if ((flags & WC_ERR_INVALID_CHARS) != 0) {
+                errno = EILSEQ;
+                return 0;
+            }
+            character = 0xFFFD;
+        }
+        if (!PutUtf8(character, out, size, used)) {
+            errno = ENOBUFS;
+            return 0;
+        }
+    }
+    return used;
+}
+
 BOOL IsDBCSLeadByte(BYTE testChar)
 {
     // Code page 932's lead bytes, when REMOVER_FAKE_CODE_PAGE asks for it.

@@ -9,6 +9,7 @@
 // share modes, so nothing here is ever held; a deletion takes the name at once.
 
 typedef int BOOL;
+typedef unsigned int UINT;
 typedef unsigned char BOOLEAN;
 typedef unsigned char BYTE;
 typedef unsigned int DWORD;
@@ -77,6 +78,10 @@ constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_GEN_FAILURE = 31;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
+constexpr DWORD WC_ERR_INVALID_CHARS = 0x80;
+constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x400;
 
 // The process's command line, rebuilt from its arguments: the program's
 // name first, in double quotes when it holds a space.
@@ -108,6 +113,22 @@ BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
 // ERROR_DIR_NOT_EMPTY, ERROR_ACCESS_DENIED for a refusal,
 // ERROR_SHARING_VIOLATION for a busy file, else ERROR_GEN_FAILURE.
 DWORD GetLastError();
+
+// The ANSI code page: UTF-8, as Windows 10 1903 and later make it for a
+// program whose manifest asks for it.
+UINT GetACP();
+
+// Converts UTF-16 (one code unit in each wchar_t; a value above 0xFFFF is
+// taken as a whole character) to UTF-8, as Windows does, and with Windows'
+// rules for its arguments: CP_UTF8 (or CP_ACP, which is UTF-8 here) takes
+// only the flag WC_ERR_INVALID_CHARS, which refuses an unpaired surrogate
+// (else it becomes U+FFFD), and no default character or used-default flag;
+// the call fails on anything else. Other code pages hold ASCII only here:
+// anything else becomes '?' and sets the used-default flag, and
+// WC_ERR_INVALID_CHARS is refused. 0 on failure, also when the output does
+// not fit; else the bytes written, with the terminator of a length of -1.
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int length, char* out, int size,
+                        const char* defaultChar, BOOL* usedDefault);
 
 // The lead bytes of a double-byte code page: none, as in code page 1252,
 // or those of code page 932 when the environment variable

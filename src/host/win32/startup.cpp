@@ -36,31 +36,6 @@ void LoadDllsFromSystemFolderOnly()
         setDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-// wide in the ANSI code page into ExactPath, or false when a character has
-// no exact form there or the result does not fit TargetPath. UTF-8 refuses
-// the no-best-fit flag; its own flag refuses an unpaired surrogate.
-static bool ConvertExactly(const wchar_t* wide)
-{
-    UINT codePage = GetACP();
-    bool utf8 = codePage == CP_UTF8;
-    BOOL usedDefault = FALSE;
-    int size = WideCharToMultiByte(codePage, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, wide, -1,
-                                   ExactPath, TARGET_PATH_SIZE, nullptr, utf8 ? nullptr : &usedDefault);
-    return size != 0 && !usedDefault;
-}
-
-bool TailIsExactInCodePage(const wchar_t* wideTail, const char* tail)
-{
-    if (!ConvertExactly(wideTail))
-        return false;
-    // A character that best fit turns into a space or a quote would cut the
-    // ANSI line elsewhere: its tail must be the very same bytes.
-    int i = 0;
-    while (ExactPath[i] != '\0' && ExactPath[i] == tail[i])
-        ++i;
-    return ExactPath[i] == tail[i];
-}
-
 // \\?\ asks for exactly these characters, already absolute: no . or ..
 // resolved, no trailing dot or space dropped.
 static bool IsVerbatimPath(const wchar_t* path)
@@ -79,7 +54,7 @@ bool AnchorTarget(const wchar_t* wideTail)
         // directory. The full form of an absolute target is never longer,
         // and exact.
         DWORD length = GetFullPathNameW(wideTail, TARGET_PATH_SIZE, FullPath, nullptr);
-        if (length == 0 || length >= TARGET_PATH_SIZE || !ConvertExactly(FullPath))
+        if (length == 0 || length >= TARGET_PATH_SIZE || !ConvertExactly(FullPath, ExactPath))
             return true;
         // The full form drops trailing dots and spaces and resolves . and
         // .. by their letters: it may name another file than the path as given.

@@ -16,15 +16,6 @@
 // Windows without SetDefaultDllDirectories keeps its usual search.
 void LoadDllsFromSystemFolderOnly();
 
-// True when wideTail, the tail of the wide command line cut by the
-// program's own rule, converts to the ANSI code page exactly, and into the
-// bytes of tail, the ANSI command line's. Best fit would turn Łukasz into
-// Lukasz or a full-width backslash into a real one, and so name some other
-// file; a character with no fit at all becomes '?'. In UTF-8 every
-// character has its exact form but an unpaired surrogate, which the ANSI
-// line carries as U+FFFD, the name of another file.
-bool TailIsExactInCodePage(const wchar_t* wideTail, const char* tail);
-
 // TargetPath, identified, when it has a folder part, becomes the full path
 // of wideTail, its wide form: absolute against the start folder, with its
 // . and .. parts resolved, as long as that full path has an exact ANSI
