@@ -192,5 +192,11 @@ int main(int argc, char** argv)
     for (int s = 0; s < 2; ++s)
         std::printf("  %s: %d of %d runs failed to delete the file, remove the folder or exit 0\n",
                     subjects[s].name, failures[s], runs);
-    return failures[0] == 0 ? 0 : 1;
+    // Released at any moment of a period, the file goes at the next tick:
+    // half a period later in the median, a whole one at most.
+    const double medianPeriods = latencies[0].empty() ? 0 : Median(latencies[0]) / PERIOD_MS;
+    const bool offPeriod = latencies[0].empty() || medianPeriods > 0.75;
+    std::printf("  remover.exe's median is %.2f periods of %u ms (about 0.5 expected; over 0.75 fails)%s\n",
+                medianPeriods, REMOVE_TIMER_MS, offPeriod ? ": FAILED" : "");
+    return failures[0] == 0 && !offPeriod ? 0 : 1;
 }

@@ -47,6 +47,10 @@ endif()
 
 # BUILD-INFO.txt names the version, the commit and what built it.
 file(READ ${packaged}/BUILD-INFO.txt info)
+# Each entry, whoever built it, is owned by uid 0 and gid 0, and carries
+# the release's time.
+string(REGEX MATCH "source date epoch: ([0-9]+)" epoch "${info}")
+run("the zip's entries" perl ${CMAKE_CURRENT_LIST_DIR}/check_zip_entries.pl ${zip} ${CMAKE_MATCH_1})
 foreach(line "remover ${VERSION}\ncommit: " "\nsource date epoch: " "\ncompiler: " "\nbinutils: GNU ld"
              "\nmingw-w64 headers: " "\ncmake: ${CMAKE_VERSION}")
     string(FIND "${info}" "${line}" found)
@@ -73,3 +77,36 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "an installer using the packaged remover.nsh does not compile: ${result}")
 endif()
 message(STATUS "${zip}: ${contents}; the packaged remover.nsh compiles with its own remover.exe")
+
+# The builder's SOURCE_DATE_EPOCH is the release's time: the zip's entries
+# and BUILD-INFO.txt carry it.
+set(epoch 1700000000)
+package_this_build(${scratch}/epoch SOURCE_DATE_EPOCH=${epoch})
+run("the zip's entries under SOURCE_DATE_EPOCH" perl ${CMAKE_CURRENT_LIST_DIR}/check_zip_entries.pl
+    ${scratch}/epoch/remover-${VERSION}-win32.zip ${epoch})
+unpack_zip(${scratch}/epoch/remover-${VERSION}-win32.zip ${scratch}/epoch/contents)
+file(READ ${scratch}/epoch/contents/remover-${VERSION}-win32/BUILD-INFO.txt info)
+if(NOT info MATCHES "\nsource date epoch: ${epoch}\n")
+    message(FATAL_ERROR "BUILD-INFO.txt does not carry SOURCE_DATE_EPOCH ${epoch}:\n${info}")
+endif()
+
+# A checkout with uncommitted changes: BUILD-INFO.txt and the build say so.
+execute_process(COMMAND git -c safe.directory=* -C ${SOURCE_DIR} rev-parse --show-toplevel
+    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE no_checkout ERROR_QUIET)
+if(no_checkout OR NOT top STREQUAL SOURCE_DIR)
+    message(STATUS "no build with uncommitted changes: ${SOURCE_DIR} is no git checkout")
+else()
+    file(REMOVE_RECURSE ${scratch}/changed)
+    run("cloning" git -c safe.directory=* clone -q ${SOURCE_DIR} ${scratch}/changed/source)
+    file(APPEND ${scratch}/changed/source/README.md "An uncommitted line.\n")
+    build_release(${scratch}/changed/build SOURCE ${scratch}/changed/source)
+    if(NOT OUTPUT MATCHES "uncommitted changes")
+        message(FATAL_ERROR "the build of a tree with uncommitted changes does not say so:\n${OUTPUT}")
+    endif()
+    unpack_zip(${scratch}/changed/build/package/remover-${VERSION}-win32.zip ${scratch}/changed/contents)
+    file(READ ${scratch}/changed/contents/remover-${VERSION}-win32/BUILD-INFO.txt info)
+    if(NOT info MATCHES "commit: [0-9a-f]+, with uncommitted changes")
+        message(FATAL_ERROR "BUILD-INFO.txt of a tree with uncommitted changes does not say so:\n${info}")
+    endif()
+    message(STATUS "a tree with uncommitted changes says so in its build and in BUILD-INFO.txt")
+endif()

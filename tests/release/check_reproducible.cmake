@@ -3,7 +3,8 @@
 # this build's: in another build folder (on tmpfs where /dev/shm is one) and
 # time zone; by another user (a throw-away one, when this runs as root); and
 # from a source tarball made by git archive (when the tree has no
-# uncommitted changes, so that the tarball holds what this build was made of).
+# uncommitted changes, so that the tarball holds what this build was made of),
+# unpacked inside another, unrelated repository.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -P check_reproducible.cmake
 # The builds go to a folder of their own, which this script, run again as
 # the check itself, leaves to its first run to remove in every outcome: a
@@ -81,7 +82,10 @@ if(NOT REMOVER_CHECKOUT)
 elseif(REMOVER_DIRTY)
     message(STATUS "not built from git archive: the tree has uncommitted changes")
 else()
+    # Unpacked inside another, unrelated repository, as a packager's own
+    # tree may hold it: its commit is not this release's.
     file(MAKE_DIRECTORY ${base}/tarball/source)
+    run("an unrelated repository" git init -q ${base}/tarball)
     run("git archive" git -c safe.directory=* -C ${SOURCE_DIR} archive --format=tar
         --output=${base}/tarball/source.tar HEAD)
     run("unpacking the tarball" ${CMAKE_COMMAND} -E chdir ${base}/tarball/source

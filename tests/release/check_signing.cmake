@@ -4,7 +4,7 @@
 # Checks that osslsigncode accepts the signature, that the image check still
 # accepts the exe, that the package and its checksums hold the signed exe;
 # that signing again with the same RSA key gives the same bytes, and that a
-# certificate renewed at the same path is signed with anew. Leaves the
+# certificate renewed at the same path for the same key is signed with anew. Leaves the
 # signed exe beside this build's as remover_signed.exe for the e2e run.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DVERSION=... -DOSSLSIGNCODE=... -P check_signing.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/release_helpers.cmake)
@@ -12,10 +12,15 @@ set(scratch ${BUILD_DIR}/signing)
 file(REMOVE_RECURSE ${scratch})
 file(MAKE_DIRECTORY ${scratch})
 
+# make_certificate([RENEWED]): a new key and certificate, or, RENEWED, a new
+# certificate for the same key, as a renewal gives.
 function(make_certificate)
-    run("making the certificate" openssl req -x509 -newkey rsa:2048 -nodes -days 2
-        -subj "/CN=remover test signing" -addext extendedKeyUsage=codeSigning
-        -keyout ${scratch}/key.pem -out ${scratch}/cert.pem)
+    set(key -newkey rsa:2048 -nodes -keyout ${scratch}/key.pem)
+    if(ARGN STREQUAL "RENEWED")
+        set(key -key ${scratch}/key.pem)
+    endif()
+    run("making the certificate" openssl req -x509 ${key} -days 2
+        -subj "/CN=remover test signing" -addext extendedKeyUsage=codeSigning -out ${scratch}/cert.pem)
 endfunction()
 
 make_certificate()
@@ -43,9 +48,10 @@ run("sha256sum -c" ${CMAKE_COMMAND} -E chdir ${package} sha256sum -c --strict SH
 build_release(${scratch}/again OPTIONS ${signing})
 same_files("signed twice with the same key" "${signed}|${scratch}/again/signed/remover.exe")
 
-# A certificate renewed at the same path: the next build signs with it.
+# A certificate renewed at the same path, for the same key: the next build
+# signs with it.
 file(COPY_FILE ${signed} ${scratch}/first-signature.exe)
-make_certificate()
+make_certificate(RENEWED)
 run("building after the renewal" ${CMAKE_COMMAND} --build ${scratch}/build)
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${signed} ${scratch}/first-signature.exe
     RESULT_VARIABLE renewed)

@@ -12,10 +12,13 @@ function(run what)
     set(OUTPUT "${output}" PARENT_SCOPE)
 endfunction()
 
-# package_this_build(FOLDER): cpack of BUILD_DIR, into FOLDER, made afresh.
+# package_this_build(FOLDER [VAR=VALUE...]): cpack of BUILD_DIR, into FOLDER,
+# made afresh, with those variables in its environment.
 function(package_this_build folder)
     file(REMOVE_RECURSE ${folder})
-    run("cpack" ${CMAKE_COMMAND} -E chdir ${BUILD_DIR} ${CMAKE_CPACK_COMMAND} -G ZIP -B ${folder})
+    run("cpack" ${CMAKE_COMMAND} -E env ${ARGN} ${CMAKE_COMMAND} -E chdir ${BUILD_DIR} ${CMAKE_CPACK_COMMAND}
+        -G ZIP -B ${folder})
+    set(OUTPUT "${OUTPUT}" PARENT_SCOPE)
 endfunction()
 
 # unpack_zip(ZIP FOLDER): FOLDER holds what ZIP holds, and nothing else.
@@ -29,7 +32,7 @@ endfunction()
 # the release package of the sources (SOURCE_DIR by default) in FOLDER with
 # the release preset, as a builder would, without the tests, as AS_USER when
 # given. If either step fails it stops the script, or with KEEP_GOING sets
-# RELEASE_ERROR to what it said.
+# RELEASE_ERROR to what it said. OUTPUT is what the build said.
 function(build_release folder)
     cmake_parse_arguments(PARSE_ARGV 1 RELEASE "KEEP_GOING" "SOURCE;AS_USER" "ENVIRONMENT;OPTIONS")
     set(RELEASE_ERROR "" PARENT_SCOPE)
@@ -47,6 +50,7 @@ function(build_release folder)
         execute_process(COMMAND ${run} ${CMAKE_COMMAND} --build ${folder} --target package
             RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     endif()
+    set(OUTPUT "${output}" PARENT_SCOPE)
     if(NOT result EQUAL 0 AND RELEASE_KEEP_GOING)
         set(RELEASE_ERROR "the release build in ${folder} failed (${result}):\n${output}" PARENT_SCOPE)
     elseif(NOT result EQUAL 0)
