@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "caller_cases.h"
 #include "harness.h"
 #include "scratch_folder.h"
 
@@ -354,118 +355,58 @@ TEST_F(NsisUninstaller, QuotesRemoversOwnPathInATemporaryFolderWithASpace)
     EXPECT_NE(std::wstring::npos, line.find(Widen(PathOf("Temp Of A User"))));
 }
 
-// remover.exe takes at most 255 bytes (TARGET_PATH_SIZE less its
-// terminator): the header hands a held file of 255 over, and leaves one of
-// 256 to the next reboot without starting remover.exe.
-TEST_F(NsisUninstaller, HandsOverPathsOfUpTo255BytesAndLeavesLongerOnesToTheNextReboot)
-{
-    for (size_t bytes : {255, 256}) {
-        SCOPED_TRACE(bytes);
-        MakeFolder("L");
-        const std::string folder = PathOf("L") + "\\";
-        const std::string target = folder + std::string(bytes - folder.size(), 'x');
-        HANDLE held = HoldNewFile(target);
-        ASSERT_NE(INVALID_HANDLE_VALUE, held);
-
-        EXPECT_EQ(0u, RunToEnd(ProgramFolder() + "hand-over.exe", "hand-over.exe /S /TARGET=" + target));
-        EXPECT_EQ(bytes == 255, FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr);
-        EXPECT_EQ(bytes == 256, PendingDeletions().find(Widen(target)) != std::wstring::npos);
-        CloseHandle(held);
-        if (bytes == 255)
-            EXPECT_GT(WaitUntilGone(PathOf("L"), HANG_MS), 0);
-        else
-            EXPECT_TRUE(Exists("L"));
-        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-        fs::remove_all(PathOf("L"));
-    }
-}
-
 // remover.nsh's hand-over of a held file from inside each kind of job that
 // uninstallers are started in: the job closes once the caller has exited,
 // and ends what it kills. remover.exe must then still be waiting, outside
 // the job, and delete the file once it is released.
-TEST_F(NsisUninstaller, LeavesRemoverOutsideAJobThatWouldKillIt)
-{
-    const std::wstring handOver = Widen(ProgramFolder() + "hand-over.exe");
-    for (const Job& job : JOBS) {
-        if (job.limits == JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE)
-            continue; // below: it lets nothing leave
-        SCOPED_TRACE(job.what);
-        MakeFolder("App");
-        const std::string target = PathOf("App\\uninstall.exe");
-        HANDLE held = HoldNewFile(target);
-        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+using NsisHandOver = CallerCases;
 
-        EXPECT_EQ(0u, RunToEndInJob(handOver, L"hand-over.exe /S /TARGET=" + Widen(target), job.limits));
-        Sleep(2 * REMOVE_TIMER_MS);
-        CloseHandle(held);
-        EXPECT_GT(WaitUntilGone(PathOf("App"), HANG_MS), 0) << "remover.exe ended with the job";
-        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-    }
+// 255 bytes are handed over; 256 go to the next reboot instead.
+TEST_F(NsisHandOver, HandsOverPathsOfUpTo255BytesAndLeavesLongerOnesToTheNextReboot)
+{
+    ExpectPathsOfUpTo255BytesHandedOver(
+        [](const std::string& target) {
+            return RunToEnd(ProgramFolder() + "hand-over.exe", "hand-over.exe /S /TARGET=" + target);
+        },
+        0, [](const std::string& target) { EXPECT_NE(std::wstring::npos, PendingDeletions().find(Widen(target))); });
+}
+
+DWORD RunHandOverInJob(const std::string& target, DWORD limits)
+{
+    return RunToEndInJob(Widen(ProgramFolder() + "hand-over.exe"), L"hand-over.exe /S /TARGET=" + Widen(target),
+                         limits);
+}
+
+TEST_F(NsisHandOver, LeavesRemoverOutsideAJobThatWouldKillIt)
+{
+    ExpectRemoverOutlivesEachJob(RunHandOverInJob);
 }
 
 // A job that kills on close and lets nothing leave: remover.exe cannot
 // outlive the uninstaller; the header leaves the file and its folder to
 // the next reboot, as for a path too long, and leaves no remover.exe.
-TEST_F(NsisUninstaller, LeavesTheFileToTheNextRebootInAJobThatLetsNothingLeave)
+TEST_F(NsisHandOver, LeavesTheFileToTheNextRebootInAJobThatLetsNothingLeave)
 {
-    if (!JobLimitsAreReported())
-        GTEST_SKIP() << "this system does not report a job's limits (Wine 8): the caller cannot tell";
-    MakeFolder("App");
-    const std::string target = PathOf("App\\uninstall.exe");
-    HANDLE held = HoldNewFile(target);
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
-
-    EXPECT_EQ(0u, RunToEndInJob(Widen(ProgramFolder() + "hand-over.exe"),
-                                L"hand-over.exe /S /TARGET=" + Widen(target), JOBS[2].limits));
-    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-    CloseHandle(held);
-    EXPECT_TRUE(Exists("App\\uninstall.exe"));
-    EXPECT_NE(std::wstring::npos, PendingDeletions().find(Widen(target)));
+    ExpectNoRemoverInAJobThatLetsNothingLeave(
+        RunHandOverInJob, 0,
+        [](const std::string& target) { EXPECT_NE(std::wstring::npos, PendingDeletions().find(Widen(target))); });
 }
 
 // On 64-bit Windows a 32-bit uninstaller's System32 is the 64-bit one with
 // its redirection off, and the 32-bit twins' folder with it on, but for the
 // folders never redirected. The header hands remover.exe the one form that
-// names that file for it: the file meant goes, its twin stays.
-TEST_F(NsisUninstaller, HandsOverTheSystem32FileThatTheUninstallerMeans)
+// names that file for it.
+TEST_F(NsisHandOver, HandsOverTheSystem32FileThatTheUninstallerMeans)
 {
-    wchar_t folder[MAX_PATH];
-    if (GetSystemWow64DirectoryW(folder, MAX_PATH) == 0)
-        GTEST_SKIP() << "32-bit Windows: nothing is redirected";
-    GetWindowsDirectoryW(folder, MAX_PATH);
-    const std::wstring windows = std::wstring(folder) + L"\\";
-    const std::wstring name = L"remover-nsis-" + std::to_wstring(GetCurrentProcessId()) + L".dll";
-    const struct {
-        const char* redirection;
-        const wchar_t* option;
-        std::wstring subfolder;
-        bool nativeGoes;
-    } cases[] = {
-        {"on", L"", L"", false},
-        {"off", L" /UNREDIRECTED", L"", true},
-        {"on, never redirected", L"", L"drivers\\etc\\", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.redirection);
-        const std::wstring native = windows + L"Sysnative\\" + c.subfolder + name;
-        const std::wstring twin = windows + L"SysWOW64\\" + c.subfolder + name;
-        std::ofstream(fs::path(native)) << "64-bit";
-        const bool twinMade = c.subfolder.empty();
-        if (twinMade)
-            std::ofstream(fs::path(twin)) << "32-bit";
-
-        EXPECT_EQ(0u, RunToEnd(Widen(ProgramFolder() + "hand-over.exe"),
-                               L"hand-over.exe /S /TARGET=" + windows + L"System32\\" + c.subfolder + name +
-                                   c.option));
-        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-        EXPECT_EQ(!c.nativeGoes, fs::exists(fs::path(native)));
-        if (twinMade)
-            EXPECT_EQ(c.nativeGoes, fs::exists(fs::path(twin)));
-        std::error_code ignored;
-        fs::remove(fs::path(native), ignored);
-        fs::remove(fs::path(twin), ignored);
-    }
+    ExpectTheSystem32FileMeantGoes(
+        {
+            {"redirection on", L"", false, "hand-over.exe", L""},
+            {"redirection off", L"", true, "hand-over.exe", L" /UNREDIRECTED"},
+            {"redirection on, never redirected", L"drivers\\etc\\", true, "hand-over.exe", L""},
+        },
+        [](const std::wstring& target, const System32Case& c) {
+            return RunToEnd(Widen(ProgramFolder() + c.program), L"hand-over.exe /S /TARGET=" + target + c.option);
+        });
 }
 
 } // namespace

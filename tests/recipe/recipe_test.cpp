@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "caller_cases.h"
 #include "harness.h"
 #include "scratch_folder.h"
 
@@ -209,131 +210,55 @@ DWORD RunDriver(const std::string& driver, const std::wstring& target, const wch
     return FinishProcess(process, HANG_MS);
 }
 
-// remover.exe takes at most 255 bytes (TARGET_PATH_SIZE less its
-// terminator): the recipe hands over a held file of 255 and returns only
-// once remover.exe has noted it, which its window shows (it is made only
-// after the target is identified); at 256 it starts nothing and says so.
-TEST_F(CRecipe, HandsOverPathsOfUpTo255BytesOnceRemoverHasNotedThem)
-{
-    const struct {
-        size_t bytes;
-        DWORD result;
-    } cases[] = {{255, 0}, {256, 2}}; // REMOVER_STARTED, REMOVER_PATH_TOO_LONG
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        MakeFolder("L");
-        const std::string folder = PathOf("L") + "\\";
-        const std::string target = folder + std::string(c.bytes - folder.size(), 'x');
-        ASSERT_EQ(c.bytes, target.size());
-        HANDLE held = HoldNewFile(target);
-        ASSERT_NE(INVALID_HANDLE_VALUE, held);
-
-        EXPECT_EQ(c.result, RunDriver("recipe_driver.exe", Widen(target)));
-        EXPECT_EQ(c.result == 0, FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr);
-        CloseHandle(held);
-        if (c.result == 0)
-            EXPECT_GT(WaitUntilGone(PathOf("L"), HANG_MS), 0);
-        else
-            EXPECT_TRUE(Exists("L"));
-        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-        fs::remove_all(PathOf("L"));
-    }
-}
-
 // The recipe's DeleteAfterExit on a held file, from inside each kind of job
 // that uninstallers are started in: the job closes once the caller has
 // exited, and ends what it kills. remover.exe must then still be waiting,
 // outside the job, and delete the file once it is released; where the job
 // lets nothing leave, the recipe says so and leaves nothing running.
-class RecipeInAJob : public ScratchFolder {
-protected:
-    DWORD HandOverInJob(const Job& job, const std::string& target)
-    {
-        const std::wstring driver = Widen(ProgramFolder() + "recipe_driver.exe");
-        const std::wstring remover = Widen(ProgramFolder() + "remover.exe");
-        return RunToEndInJob(driver, L"recipe_driver \"" + remover + L"\" \"" + Widen(target) + L"\"",
-                             job.limits);
-    }
-};
+using RecipeHandOver = CallerCases;
 
-TEST_F(RecipeInAJob, LeavesRemoverOutsideAJobThatWouldKillIt)
+DWORD RunDriverInJob(const std::string& target, DWORD limits)
 {
-    for (const Job& job : JOBS) {
-        if (job.limits == JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE)
-            continue; // below: it lets nothing leave
-        SCOPED_TRACE(job.what);
-        MakeFolder("App");
-        const std::string target = PathOf("App\\uninstall.exe");
-        HANDLE held = HoldNewFile(target);
-        ASSERT_NE(INVALID_HANDLE_VALUE, held);
-
-        EXPECT_EQ(0u, HandOverInJob(job, target));
-        Sleep(2 * REMOVE_TIMER_MS);
-        CloseHandle(held);
-        EXPECT_GT(WaitUntilGone(PathOf("App"), HANG_MS), 0) << "remover.exe ended with the job";
-        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-    }
+    return RunToEndInJob(Widen(ProgramFolder() + "recipe_driver.exe"),
+                         L"recipe_driver \"" + Widen(ProgramFolder()) + L"remover.exe\" \"" + Widen(target) + L"\"",
+                         limits);
 }
 
-TEST_F(RecipeInAJob, SaysSoWhenTheJobLetsNothingLeave)
+// 255 bytes are handed over; at 256 the recipe says so.
+TEST_F(RecipeHandOver, HandsOverPathsOfUpTo255BytesOnceRemoverHasNotedThem)
 {
-    if (!JobLimitsAreReported())
-        GTEST_SKIP() << "this system does not report a job's limits (Wine 8): the caller cannot tell";
-    MakeFolder("App");
-    const std::string target = PathOf("App\\uninstall.exe");
-    HANDLE held = HoldNewFile(target);
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    ExpectPathsOfUpTo255BytesHandedOver(
+        [](const std::string& target) { return RunDriver("recipe_driver.exe", Widen(target)); },
+        2, // REMOVER_PATH_TOO_LONG
+        [](const std::string&) {});
+}
 
-    EXPECT_EQ(3u, HandOverInJob(JOBS[2], target)); // REMOVER_WOULD_DIE_WITH_JOB
-    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-    CloseHandle(held);
-    EXPECT_TRUE(Exists("App\\uninstall.exe"));
+TEST_F(RecipeHandOver, LeavesRemoverOutsideAJobThatWouldKillIt)
+{
+    ExpectRemoverOutlivesEachJob(RunDriverInJob);
+}
+
+TEST_F(RecipeHandOver, SaysSoWhenTheJobLetsNothingLeave)
+{
+    ExpectNoRemoverInAJobThatLetsNothingLeave(RunDriverInJob, 3, // REMOVER_WOULD_DIE_WITH_JOB
+                                              [](const std::string&) {});
 }
 
 // On 64-bit Windows the caller's System32 is the 64-bit one for a 64-bit
 // caller, or a 32-bit one with redirection off, and the 32-bit twins'
 // folder for a 32-bit caller with redirection on, but for the folders
 // never redirected. The recipe hands remover.exe the one form that names
-// that file for it: the file meant goes, its twin stays.
-TEST_F(CRecipe, HandsOverTheSystem32FileThatTheCallerMeans)
+// that file for it.
+TEST_F(RecipeHandOver, HandsOverTheSystem32FileThatTheCallerMeans)
 {
-    wchar_t folder[MAX_PATH];
-    if (GetSystemWow64DirectoryW(folder, MAX_PATH) == 0)
-        GTEST_SKIP() << "32-bit Windows: nothing is redirected";
-    GetWindowsDirectoryW(folder, MAX_PATH);
-    const std::wstring windows = std::wstring(folder) + L"\\";
-    const std::wstring name = L"remover-recipe-" + std::to_wstring(GetCurrentProcessId()) + L".dll";
-    const struct {
-        const char* caller;
-        const char* driver;
-        bool unredirected;
-        std::wstring subfolder;
-        bool nativeGoes;
-    } cases[] = {
-        {"32-bit, redirection on", "recipe_driver.exe", false, L"", false},
-        {"32-bit, redirection off", "recipe_driver.exe", true, L"", true},
-        {"64-bit", "recipe_driver64.exe", false, L"", true},
-        {"32-bit, redirection on, never redirected", "recipe_driver.exe", false, L"drivers\\etc\\", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.caller);
-        const std::wstring native = windows + L"Sysnative\\" + c.subfolder + name;
-        const std::wstring twin = windows + L"SysWOW64\\" + c.subfolder + name;
-        std::ofstream(fs::path(native)) << "64-bit";
-        const bool twinMade = c.subfolder.empty();
-        if (twinMade)
-            std::ofstream(fs::path(twin)) << "32-bit";
-        const std::wstring target = windows + L"System32\\" + c.subfolder + name;
-        EXPECT_EQ(0u, RunDriver(c.driver, target, c.unredirected ? L" unredirected" : L""));
-        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-
-        EXPECT_EQ(!c.nativeGoes, fs::exists(fs::path(native)));
-        if (twinMade)
-            EXPECT_EQ(c.nativeGoes, fs::exists(fs::path(twin)));
-        std::error_code ignored;
-        fs::remove(fs::path(native), ignored);
-        fs::remove(fs::path(twin), ignored);
-    }
+    ExpectTheSystem32FileMeantGoes(
+        {
+            {"32-bit, redirection on", L"", false, "recipe_driver.exe", L""},
+            {"32-bit, redirection off", L"", true, "recipe_driver.exe", L" unredirected"},
+            {"64-bit", L"", true, "recipe_driver64.exe", L""},
+            {"32-bit, redirection on, never redirected", L"drivers\\etc\\", true, "recipe_driver.exe", L""},
+        },
+        [](const std::wstring& target, const System32Case& c) { return RunDriver(c.program, target, c.option.c_str()); });
 }
 
 } // namespace
