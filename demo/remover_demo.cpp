@@ -45,7 +45,7 @@ int main()
 
     HWND window = WaitForRemoverWindow(process.dwProcessId, HOLD_MS);
     if (window != nullptr)
-        Step(NowMs(), std::string("its window \"..:: Uninstall\" exists, ") +
+        Step(NowMs(), std::string("its window \"" REMOVER_CLASS_NAME_TEXT "\" exists, ") +
                           (IsWindowVisible(window) ? "VISIBLE" : "hidden"));
 
     const double untilRelease = Start + HOLD_MS - NowMs();

@@ -29,10 +29,6 @@ std::string MakeScratchFolder(const std::string& name)
     return folder.string();
 }
 
-HANDLE HoldNewFile(const std::string& path, DWORD sharing, DWORD access)
-{
-    return CreateFileA(path.c_str(), access, sharing, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
 
 std::wstring Widen(const std::string& text)
 {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "held_file.h"
 #include "remover_contract.h"
 
 // How long anything that drives remover.exe waits before it calls it a
@@ -25,11 +26,6 @@ std::string ProgramFolder();
 // A fresh folder under the temporary folder, emptied if it existed.
 std::string MakeScratchFolder(const std::string& name);
 
-// Creates path and holds it open, by default without delete sharing, as a
-// running program holds its exe, and with read and write access unless
-// asked for other; INVALID_HANDLE_VALUE on failure.
-HANDLE HoldNewFile(const std::string& path, DWORD sharing = FILE_SHARE_READ,
-                   DWORD access = GENERIC_READ | GENERIC_WRITE);
 
 // No show flag in STARTUPINFO: the program gets the default.
 constexpr DWORD NO_SHOW_FLAG = ~0u;

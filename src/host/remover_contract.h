@@ -4,6 +4,14 @@
 // bears this class name and this title (a WM_CLOSE sent to it ends the
 // wait), and it tries again at every tick of this timer. The program, its
 // tests, the demonstration and the benchmarks all take them from here.
+//
+// Two more promises that callers rely on:
+// - It is idle (WaitForInputIdle returns) only once it has identified its
+//   target: the window is made after that, so a caller that waits for idle
+//   may then let go of the file. remover.nsh and the C recipe wait so.
+// - The window is a top-level one, never a message-only window, so that
+//   FindWindow and EnumWindows find it: that is how a caller, a test or a
+//   user's script sends it WM_CLOSE.
 
 // A string literal, so that the program can place its copy in its own
 // code section.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "exact_tail.h"
 #include "platform.h"
 #include "target_path.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "harness.h"
+#include "held_file.h"
 #include "platform.h"
 #include "removal_attempt.h"
 #include "scratch_folder.h"

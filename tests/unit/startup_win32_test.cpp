@@ -7,6 +7,7 @@
 
 #include "platform.h"
 #include "removal_attempt.h"
+#include "remover_contract.h"
 #include "scratch_folder.h"
 #include "startup.h"
 #include "target_path.h"
@@ -169,7 +170,7 @@ TEST(CarriesTimerProcedure, MarksOnlyATimerMessageWithAProcedure)
     for (const auto& c : cases) {
         MSG message = {};
         message.message = c.message;
-        message.wParam = 1124;
+        message.wParam = REMOVE_TIMER_ID;
         message.lParam = c.lParam;
         EXPECT_EQ(c.carries, CarriesTimerProcedure(message)) << "case " << (&c - cases);
     }

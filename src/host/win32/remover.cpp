@@ -2,6 +2,7 @@
 // it owns the retry timer, whose ticks arrive as messages, and gives the
 // process an orderly end once the target is gone.
 
+#include "exact_tail.h"
 #include "platform.h"
 #include "removal_attempt.h"
 #include "remover_contract.h"

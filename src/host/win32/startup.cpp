@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "exact_tail.h"
 #include "path_split.h"
 #include "removal_attempt.h"
 #include "target_path.h"

@@ -6,10 +6,6 @@
 
 #include "platform.h"
 
-// Constants that live in the code section: the image then needs no
-// read-only data section of its own, 512 bytes of a file of a few KB.
-#define REMOVER_CODE_CONSTANT __attribute__((section(".text$constants")))
-
 // DLLs that the system loads by name after start (UxTheme, once a window
 // exists) come from the system folder only, never from the folder that
 // remover.exe was started from, which others may be able to write to.
