@@ -125,6 +125,23 @@ void Remover::CloseFromOutside(const PROCESS_INFORMATION& process)
     EXPECT_EQ(0u, WaitForExit(process));
 }
 
+PROCESS_INFORMATION Remover::StartWaiting(const std::string& target, HWND* window, const Launch& launch)
+{
+    PROCESS_INFORMATION process = StartOn(target, launch);
+    HWND made = WaitForRemoverWindow(process.dwProcessId, HANG_MS);
+    EXPECT_NE(nullptr, made) << "remover.exe made no window on " << target;
+    if (window != nullptr)
+        *window = made;
+    return process;
+}
+
+void Remover::ReleaseAndExpectGone(HeldFile& held, const PROCESS_INFORMATION& process, const std::string& folder)
+{
+    held.Release();
+    EXPECT_EQ(0u, WaitForExit(process));
+    EXPECT_FALSE(Exists(folder));
+}
+
 std::string Remover::MakeTool(const std::string& folder)
 {
     MakeFolder(folder);

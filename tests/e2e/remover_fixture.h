@@ -63,6 +63,12 @@ protected:
     PROCESS_INFORMATION Start(const std::string& commandLine, const Launch& launch = Launch());
     // remover.exe with target as the whole rest of its command line.
     PROCESS_INFORMATION StartOn(const std::string& target, const Launch& launch = Launch());
+    // The same, once it waits: its window is made, after it has identified
+    // the target; window, if given, gets it.
+    PROCESS_INFORMATION StartWaiting(const std::string& target, HWND* window = nullptr,
+                                     const Launch& launch = Launch());
+    // Lets go of held, and expects remover.exe to end with 0 and folder to be gone.
+    void ReleaseAndExpectGone(HeldFile& held, const PROCESS_INFORMATION& process, const std::string& folder);
 
     // The class of every window that the process makes within watchMs or
     // until it exits, seen through a WinEvent hook set before it starts to run.

@@ -27,24 +27,55 @@ void WriteNewFile(const std::string& path)
     CloseHandle(file);
 }
 
-TEST_F(Remover, EndsAtOnceWithoutAWindowWhenTheTailIsEmpty)
+// A tail that names no file it may remove gives remover.exe nothing to
+// wait for: it ends at once with status 0, makes no window and touches
+// nothing, and a file that takes the name later is no business of its own.
+// Its own image cannot go while it runs: started on it, a copy would wait
+// for ever.
+TEST_F(Remover, EndsAtOnceWithoutAWindowOnATailThatNamesNoFileToRemove)
 {
     // The watch sees the window of a start that has a target.
     const std::vector<std::string> made = WatchWindowsMade("remover.exe " + MakeTool(), 2000).windows;
     ASSERT_NE(made.end(), std::find(made.begin(), made.end(), REMOVER_CLASS_NAME_TEXT));
 
-    const char* const commandLines[] = {
-        "remover.exe",
-        "remover.exe   ",
-        "\"C:\\Program Files\\remover.exe\"",
-        "\"C:\\Program Files\\remover.exe\"   ",
+    const std::string tool = MakeTool();
+    MakeFolder("Folder");
+    MakeFolder("Copy");
+    const std::string copy = PathOf("Copy\\remover.exe");
+    ASSERT_TRUE(CopyFileW((Widen(ProgramFolder()) + REMOVER_IMAGE).c_str(), Widen(copy).c_str(), TRUE));
+    const struct {
+        std::string commandLine;
+        std::wstring image;
+    } cases[] = {
+        // An empty tail.
+        {"remover.exe", REMOVER_IMAGE},
+        {"remover.exe   ", REMOVER_IMAGE},
+        {"\"C:\\Program Files\\remover.exe\"", REMOVER_IMAGE},
+        {"\"C:\\Program Files\\remover.exe\"   ", REMOVER_IMAGE},
+        // No file.
+        {"remover.exe " + PathOf("Tool\\absent.exe"), REMOVER_IMAGE},
+        {"remover.exe " + PathOf("Folder"), REMOVER_IMAGE},
+        {"remover.exe " + PathOf("Folder") + "\\", REMOVER_IMAGE},
+        {"remover.exe \"" + tool + "\"", REMOVER_IMAGE},
+        // The whole line is the path, opening quote and all.
+        {"\"remover.exe " + tool, REMOVER_IMAGE},
+        {"remover.exe " + PathOf("Tool\\*.exe"), REMOVER_IMAGE},
+        {"remover.exe nul", REMOVER_IMAGE},
+        {"remover.exe " + PathOf("Tool\\nul"), REMOVER_IMAGE},
+        // \\?\ means these characters exactly: no . resolved.
+        {"remover.exe \\\\?\\" + PathOf("Tool\\.\\tool.exe"), REMOVER_IMAGE},
+        // Its own image.
+        {"remover.exe " + copy, Widen(copy)},
     };
-    for (const char* commandLine : commandLines) {
-        SCOPED_TRACE(commandLine);
-        const Watched watched = WatchWindowsMade(commandLine, HANG_MS);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        const Watched watched = WatchWindowsMade(Widen(c.commandLine), HANG_MS, Launch().Image(c.image));
         EXPECT_TRUE(watched.windows.empty()) << watched.windows.size() << " windows, the first of class "
                                              << watched.windows[0];
         EXPECT_EQ(0u, WaitForExit(watched.process, 0));
+        EXPECT_TRUE(Exists("Tool\\tool.exe"));
+        EXPECT_TRUE(Exists("Folder"));
+        EXPECT_TRUE(Exists("Copy\\remover.exe"));
     }
 }
 
@@ -91,9 +122,8 @@ TEST_F(Remover, RemovesAHeldTargetOnceItIsReleased)
         HeldFile held(PathOf("Tool\\tool.exe"), c.sharing, c.access);
         ASSERT_TRUE(held.IsHeld());
         ASSERT_TRUE(SetFileAttributesA(PathOf("Tool\\tool.exe").c_str(), c.attributes));
-        PROCESS_INFORMATION process = StartOn(PathOf("Tool\\tool.exe"));
-
-        HWND window = WaitForRemoverWindow(process.dwProcessId, HANG_MS);
+        HWND window = nullptr;
+        PROCESS_INFORMATION process = StartWaiting(PathOf("Tool\\tool.exe"), &window);
         ASSERT_NE(nullptr, window);
         EXPECT_FALSE(IsWindowVisible(window));
         Sleep(1500);
@@ -205,49 +235,6 @@ TEST_F(Remover, TakesAVerbatimPathExactlyAsItStands)
     }
 }
 
-// Its own image cannot go while it runs: started on it, a copy of
-// remover.exe would wait for ever. It ends at once and leaves it.
-TEST_F(Remover, EndsAtOnceOnItsOwnImage)
-{
-    MakeFolder("Copy");
-    const std::string copy = PathOf("Copy\\remover.exe");
-    ASSERT_TRUE(CopyFileW((Widen(ProgramFolder()) + REMOVER_IMAGE).c_str(), Widen(copy).c_str(), TRUE));
-
-    const Watched watched = WatchWindowsMade(Widen("remover.exe " + copy), HANG_MS, Launch().Image(Widen(copy)));
-    EXPECT_TRUE(watched.windows.empty());
-    EXPECT_EQ(0u, WaitForExit(watched.process, 0));
-    EXPECT_TRUE(Exists("Copy\\remover.exe"));
-}
-
-// A path that names no file when the program starts gives it nothing to
-// wait for: it ends at once, and a file that takes the name later is no
-// business of its own.
-TEST_F(Remover, EndsAtOnceOnAPathThatNamesNoFile)
-{
-    const std::string tool = MakeTool();
-    MakeFolder("Folder");
-    const std::string commandLines[] = {
-        "remover.exe " + PathOf("Tool\\absent.exe"),
-        "remover.exe " + PathOf("Folder"),
-        "remover.exe " + PathOf("Folder") + "\\",
-        "remover.exe \"" + tool + "\"",
-        // The whole line is the path, opening quote and all.
-        "\"remover.exe " + tool,
-        "remover.exe " + PathOf("Tool\\*.exe"),
-        "remover.exe nul",
-        "remover.exe " + PathOf("Tool\\nul"),
-    };
-    for (const std::string& commandLine : commandLines) {
-        SCOPED_TRACE(commandLine);
-        const Watched watched = WatchWindowsMade(commandLine, HANG_MS);
-        EXPECT_TRUE(watched.windows.empty()) << watched.windows.size() << " windows, the first of class "
-                                             << watched.windows[0];
-        EXPECT_EQ(0u, WaitForExit(watched.process, 0));
-        EXPECT_TRUE(Exists("Tool\\tool.exe"));
-        EXPECT_TRUE(Exists("Folder"));
-    }
-}
-
 TEST_F(Remover, WaitsHiddenUntilClosedAndThenLeavesTheTarget)
 {
     MakeFolder("Held");
@@ -269,8 +256,8 @@ TEST_F(Remover, WaitsHiddenUntilClosedAndThenLeavesTheTarget)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PROCESS_INFORMATION process = StartOn(c.target, Launch().Showing(c.showFlag));
-        HWND window = WaitForRemoverWindow(process.dwProcessId, HANG_MS);
+        HWND window = nullptr;
+        PROCESS_INFORMATION process = StartWaiting(c.target, &window, Launch().Showing(c.showFlag));
         ASSERT_NE(nullptr, window);
         Sleep(c.closeAfterMs);
         EXPECT_FALSE(IsWindowVisible(window));
@@ -304,8 +291,7 @@ TEST_F(Remover, EndsWithoutTouchingAFileThatTookTheName)
         MakeFolder("Tool");
         HeldFile held(target);
         ASSERT_TRUE(held.IsHeld());
-        PROCESS_INFORMATION process = StartOn(target);
-        ASSERT_NE(nullptr, WaitForRemoverWindow(process.dwProcessId, HANG_MS));
+        PROCESS_INFORMATION process = StartWaiting(target);
         Sleep(2 * REMOVE_TIMER_MS + REMOVE_TIMER_MS / 2);
 
         // SuspendThread only asks; reading the context waits until the
@@ -341,9 +327,7 @@ TEST_F(Remover, EndsWithoutTouchingAFileMadeAnewAfterAPendingDeletion)
     MakeFolder("Tool");
     HeldFile held(target, FILE_SHARE_READ | FILE_SHARE_DELETE);
     ASSERT_TRUE(held.IsHeld());
-    PROCESS_INFORMATION process = StartOn(target);
-    // The window is made right before the timer is set.
-    ASSERT_NE(nullptr, WaitForRemoverWindow(process.dwProcessId, HANG_MS));
+    PROCESS_INFORMATION process = StartWaiting(target);
     Sleep(4 * REMOVE_TIMER_MS + REMOVE_TIMER_MS / 2);
     EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
     EXPECT_TRUE(Exists("Tool\\uninstall.exe"));
@@ -362,8 +346,8 @@ TEST_F(Remover, NeverCallsATimerProcedurePostedFromOutside)
     MakeFolder("Tool");
     HeldFile held(PathOf("Tool\\tool.exe"));
     ASSERT_TRUE(held.IsHeld());
-    PROCESS_INFORMATION process = StartOn(PathOf("Tool\\tool.exe"));
-    HWND window = WaitForRemoverWindow(process.dwProcessId, HANG_MS);
+    HWND window = nullptr;
+    PROCESS_INFORMATION process = StartWaiting(PathOf("Tool\\tool.exe"), &window);
     ASSERT_NE(nullptr, window);
     // kernel32 lies at the same address in every process of the session.
     const LPARAM exitProcess =
@@ -374,9 +358,7 @@ TEST_F(Remover, NeverCallsATimerProcedurePostedFromOutside)
     Sleep(750);
     EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
 
-    held.Release();
-    EXPECT_EQ(0u, WaitForExit(process));
-    EXPECT_FALSE(Exists("Tool"));
+    ReleaseAndExpectGone(held, process, "Tool");
 }
 
 // An uninstaller run in place is a running exe: its deletion is refused
@@ -400,15 +382,13 @@ TEST_F(Remover, WaitsForARunningExeAndKeepsItsReadOnlyFlagMeanwhile)
     // An attempt clears the flag and puts it back within one tick: it is
     // read once the first remover.exe, closed from outside, has ended, so
     // that no attempt can be under way.
-    PROCESS_INFORMATION refused = StartOn(uninstaller);
-    ASSERT_NE(nullptr, WaitForRemoverWindow(refused.dwProcessId, HANG_MS));
+    PROCESS_INFORMATION refused = StartWaiting(uninstaller);
     Sleep(1000);
     EXPECT_EQ(STILL_ACTIVE, WaitForExit(refused, 0));
     CloseFromOutside(refused);
     EXPECT_EQ(readOnly, GetFileAttributesA(uninstaller.c_str()));
 
-    PROCESS_INFORMATION process = StartOn(uninstaller);
-    ASSERT_NE(nullptr, WaitForRemoverWindow(process.dwProcessId, HANG_MS));
+    PROCESS_INFORMATION process = StartWaiting(uninstaller);
     CloseFromOutside(running);
     EXPECT_EQ(0u, WaitForExit(process));
     EXPECT_FALSE(Exists("Tool"));

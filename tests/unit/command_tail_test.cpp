@@ -58,12 +58,23 @@ TEST(CommandTail, FindsTheSameTailInTheWideForm)
     }
 }
 
+// The process's own tail lies in its own command line, right after this
+// program's name (quoted or not) and the spaces that follow it.
 TEST(CommandTail, ProcessTailIsTheTailOfItsOwnCommandLine)
 {
-    char* commandLine = GetCommandLineA();
-    std::string copy = commandLine;
-    const char* expected = FindCommandTail(copy.data());
-    EXPECT_EQ(commandLine + (expected - copy.data()), GetCommandTail());
+    const char* commandLine = GetCommandLineA();
+    const char* tail = GetCommandTail();
+    ASSERT_GE(tail, commandLine);
+    ASSERT_LE(tail, commandLine + std::string(commandLine).size());
+    std::string name(commandLine, tail);
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (!name.empty() && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+    const std::string program = "remover_unit_tests";
+    const size_t at = name.rfind(program);
+    ASSERT_NE(std::string::npos, at) << name;
+    const std::string rest = name.substr(at + program.size());
+    EXPECT_TRUE(rest.empty() || rest == ".exe") << name;
 }
 
 TEST(HasTarget, NeedsANonEmptyTailThatFitsTargetPath)

@@ -52,8 +52,9 @@ char* GetCommandLineA()
 namespace {
 
 // An open name: the descriptor of the object and the name it was opened by,
-// which a deletion needs on Linux.
+// which a deletion needs on Linux. Any descriptor is valid, 0 too.
 struct OpenName {
+    bool open;
     int descriptor;
     char path[4096];
 };
@@ -85,7 +86,7 @@ HANDLE CreateFileA(const char* path, DWORD, DWORD, void*, DWORD, DWORD flags, HA
 {
     OpenName* free = nullptr;
     for (OpenName& entry : OpenNames) {
-        if (entry.descriptor == 0) {
+        if (!entry.open) {
             free = &entry;
             break;
         }
@@ -106,6 +107,7 @@ HANDLE CreateFileA(const char* path, DWORD, DWORD, void*, DWORD, DWORD flags, HA
         errno = EISDIR;
         return INVALID_HANDLE_VALUE;
     }
+    free->open = true;
     free->descriptor = descriptor;
     std::strcpy(free->path, path);
     return free;
@@ -114,7 +116,7 @@ HANDLE CreateFileA(const char* path, DWORD, DWORD, void*, DWORD, DWORD flags, HA
 BOOL CloseHandle(HANDLE handle)
 {
     close(Entry(handle)->descriptor);
-    Entry(handle)->descriptor = 0;
+    Entry(handle)->open = false;
     return 1;
 }
 
