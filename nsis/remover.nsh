@@ -28,13 +28,14 @@
 ; when running as SYSTEM, CVE-2026-42171).
 ;
 ; Each ${RemoverDeleteAfterExit} starts remover.exe on its path, unquoted,
-; and returns as soon as remover.exe has taken note of the file (its start
-; and that took about 90 ms under Wine): remover.exe deletes the file that
-; the path names when it starts, and only that file, with the content it
-; had then, so the uninstaller must not let go of it before, and must not
-; write to it after: hand a file over after its last write and close (a
-; log kept open until exit cannot be handed over this way). Several paths
-; may each have their own; the same path twice is harmless.
+; and returns as soon as remover.exe has taken note of the file (a call
+; took 106 to 426 ms under Wine, measured inside an uninstaller).
+; remover.exe deletes the file that the path names when it starts, and only
+; that file, with the content it had then: the uninstaller must not let go
+; of it before, and must not write to it after. Hand a file over after its
+; last write and close; a log kept open until exit cannot be handed over
+; this way. Several paths may each have their own; the same path twice is
+; harmless.
 ;
 ; On 64-bit Windows a System32 path is handed over as the file this
 ; uninstaller means by it: the 64-bit one (as Sysnative) when its file
@@ -82,7 +83,15 @@
 
 !include "LogicLib.nsh"
 
-!define REMOVER_NSH_FOLDER "${__FILEDIR__}"
+; remover.exe beside this file, written with the separator of the system
+; makensis runs on (makensis 3.08 on Linux ends the folder with one).
+!ifdef NSIS_WIN32_MAKENSIS
+    !define REMOVER_NSH_SEPARATOR "\"
+    !define REMOVER_NSH_DEFAULT "${__FILEDIR__}\remover.exe"
+!else
+    !define REMOVER_NSH_SEPARATOR "/"
+    !searchreplace REMOVER_NSH_DEFAULT "${__FILEDIR__}/remover.exe" "//" "/"
+!endif
 
 ; $5: the volume and file index of FOLDER as this uninstaller sees it
 ; (BY_HANDLE_FILE_INFORMATION, 52 bytes: the volume at 28, the index at 44).
@@ -108,11 +117,18 @@
 
 !macro RemoverDeleteAfterExit PATH
     !ifndef REMOVER_EXE
-        !define REMOVER_EXE "${REMOVER_NSH_FOLDER}\remover.exe"
+        !define REMOVER_EXE "${REMOVER_NSH_DEFAULT}"
     !endif
+    ; /FileExists is true for a folder too; a folder has entries, a file none.
     !if ! /FileExists "${REMOVER_EXE}"
+    !else if /FileExists "${REMOVER_EXE}${REMOVER_NSH_SEPARATOR}*"
+    !else
+        !define REMOVER_NSH_FOUND
+    !endif
+    !ifndef REMOVER_NSH_FOUND
         !error "remover.nsh: REMOVER_EXE is '${REMOVER_EXE}', and there is no such file. Put remover.exe beside remover.nsh, or !define REMOVER_EXE as its path (a relative one is taken from the folder of the script that makensis compiles) before the first use of RemoverDeleteAfterExit."
     !endif
+    !undef REMOVER_NSH_FOUND
     Push $0
     Push $1
     Push $2
@@ -157,8 +173,9 @@
             StrCpy $0 "$WINDIR\Sysnative\$2"
         ${EndIf}
     ${EndIf}
-    ; remover.exe takes at most 255 bytes, in UTF-8 where Windows reads its
-    ; command line so; the ANSI code page never needs more.
+    ; remover.exe takes at most 255 bytes (its TARGET_PATH_SIZE of 256 with
+    ; the terminator), in UTF-8 where Windows reads its command line so; the
+    ; ANSI code page never needs more.
     System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w r0, i -1, p 0, i 0, p 0, p 0) i .r1'
     ${If} $1 > 256
         DetailPrint "remover.nsh: $0 is longer than remover.exe takes (255 bytes in UTF-8): it and its folder go at the next reboot"

@@ -1,6 +1,6 @@
 # remover.nsh as an installer author meets it at compile time: a REMOVER_EXE
-# that names no file stops makensis with a message that names REMOVER_EXE
-# and the path tried, wherever the header is; REMOVER_EXE may be defined
+# that names no file, or a folder, stops makensis with a message that names
+# REMOVER_EXE and the path tried, wherever the header is; REMOVER_EXE may be defined
 # after the !include, and a relative one is taken from the script's folder.
 #   cmake -DMAKENSIS=... -DHEADER=.../remover.nsh -DREMOVER_EXE=.../remover.exe
 #         -DSCRATCH=... -P check_nsis_header.cmake
@@ -41,8 +41,12 @@ SectionEnd
     message(STATUS "${name}: as expected")
 endfunction()
 
+# The default path is written with one kind of separator.
 check(header_alone "!include \"remover.nsh\"" FALSE
-    "!error: remover.nsh: REMOVER_EXE is '${SCRATCH}/alone/" "no such file" "!define REMOVER_EXE")
+    "!error: remover.nsh: REMOVER_EXE is '${SCRATCH}/alone/remover.exe'" "no such file" "!define REMOVER_EXE")
+# A folder is no remover.exe: the header's own message, not makensis's "no files found".
+check(a_folder "!define REMOVER_EXE \"${SCRATCH}/script/third-party\"
+!include \"remover.nsh\"" FALSE "remover.nsh: REMOVER_EXE is '${SCRATCH}/script/third-party'" "no such file")
 check(wrong_path "!define REMOVER_EXE \"..\\third-party\\remover\\remover.exe\"
 !include \"remover.nsh\"" FALSE "REMOVER_EXE is '..\\third-party\\remover\\remover.exe'")
 check(relative_path "!define REMOVER_EXE \"third-party\\remover.exe\"
