@@ -6,6 +6,9 @@
 # what differs and exits 1 otherwise.
 use strict;
 use warnings;
+use FindBin;
+use lib "$FindBin::Bin/../../cmake";
+use ZipEntries qw(for_each_extra_block for_each_field);
 
 my ($path, $epoch) = @ARGV;
 die "usage: check_zip_entries.pl ZIP EPOCH\n" unless defined $epoch;
@@ -14,14 +17,12 @@ local $/;
 my $zip = <$file>;
 my @faults;
 
-# The ux and UT fields of the entry named name, among the extra fields at offset.
-sub check_fields {
+my $entries = for_each_extra_block(\$zip, sub {
     my ($where, $name, $at, $length) = @_;
-    my $end = $at + $length;
     my ($owners, $time) = (0, 0);
-    while ($at + 4 <= $end) {
-        my ($id, $size) = unpack('vv', substr($zip, $at, 4));
-        my $field = substr($zip, $at + 4, $size);
+    for_each_field(\$zip, $at, $length, sub {
+        my ($id, $at, $size) = @_;
+        my $field = substr($zip, $at, $size);
         if ($id == 0x7875) {
             my ($version, $uid_size, $uid, $gid_size, $gid) = unpack('C C V C V', $field);
             if ($size != 11 || $version != 1 || $uid_size != 4 || $gid_size != 4) {
@@ -35,25 +36,10 @@ sub check_fields {
             push @faults, "$name ($where): modified at $mtime, not $epoch" if ($flags & 1) && $mtime != $epoch;
             $time = 1;
         }
-        $at += 4 + $size;
-    }
+    });
     push @faults, "$name ($where): no ux field" unless $owners;
     push @faults, "$name ($where): no UT field" unless $time;
-}
-
-my $eocd = rindex($zip, "PK\x05\x06");
-die "$path: no end of central directory\n" if $eocd < 0;
-my ($entries, $directory) = unpack('x10 v x4 V', substr($zip, $eocd, 22));
-for (1 .. $entries) {
-    die "$path: broken central directory\n" if substr($zip, $directory, 4) ne "PK\x01\x02";
-    my ($name_length, $extra, $comment, $local) = unpack('x28 vvv x8 V', substr($zip, $directory, 46));
-    my $name = substr($zip, $directory + 46, $name_length);
-    check_fields('central directory', $name, $directory + 46 + $name_length, $extra);
-    die "$path: broken local header\n" if substr($zip, $local, 4) ne "PK\x03\x04";
-    my ($local_name, $local_extra) = unpack('x26 vv', substr($zip, $local, 30));
-    check_fields('local header', $name, $local + 30 + $local_name, $local_extra);
-    $directory += 46 + $name_length + $extra + $comment;
-}
+});
 if (@faults) {
     print "$path:\n", map { "  $_\n" } @faults;
     exit 1;
