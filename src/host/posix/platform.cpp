@@ -82,7 +82,18 @@ FILETIME FileTimeOf(const struct timespec& time)
 
 } // namespace
 
-HANDLE CreateFileA(const char* path, DWORD, DWORD, void*, DWORD, DWORD flags, HANDLE)
+// True when the faked access list of REMOVER_FAKE_DENIED refuses access to path.
+static bool IsDenied(const char* path, DWORD access)
+{
+    const char* denied = std::getenv("REMOVER_FAKE_DENIED");
+    if (denied == nullptr)
+        return false;
+    char* rest = nullptr;
+    const unsigned long mask = std::strtoul(denied, &rest, 16);
+    return rest != nullptr && *rest == ':' && std::strcmp(rest + 1, path) == 0 && (access & mask) != 0;
+}
+
+HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD, DWORD flags, HANDLE)
 {
     OpenName* free = nullptr;
     for (OpenName& entry : OpenNames) {
@@ -93,6 +104,10 @@ HANDLE CreateFileA(const char* path, DWORD, DWORD, void*, DWORD, DWORD flags, HA
     }
     if (free == nullptr || std::strlen(path) >= sizeof free->path) {
         errno = EMFILE;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (IsDenied(path, access)) {
+        errno = EACCES;
         return INVALID_HANDLE_VALUE;
     }
     // With O_NOFOLLOW, O_PATH opens a symbolic link itself; without, what it points to.

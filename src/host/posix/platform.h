@@ -89,8 +89,12 @@ char* GetCommandLineA();
 
 // Opens an existing name: with FILE_FLAG_OPEN_REPARSE_POINT a symbolic link
 // itself, else what it points to. A folder opens only with
-// FILE_FLAG_BACKUP_SEMANTICS, as on Windows; access and sharing are not
-// checked. INVALID_HANDLE_VALUE on failure.
+// FILE_FLAG_BACKUP_SEMANTICS, as on Windows. Sharing is not checked, nor
+// Linux's permissions; but as Windows checks the access asked for at the
+// open, an access list can be faked for the tests: the environment
+// variable REMOVER_FAKE_DENIED, "MASK:PATH" with MASK in hexadecimal,
+// refuses with access denied every open of PATH that asks for a right in
+// MASK (DELETE, FILE_WRITE_ATTRIBUTES). INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileA(const char* path, DWORD access, DWORD sharing, void* security, DWORD creation,
                    DWORD flags, HANDLE templateFile);
 BOOL CloseHandle(HANDLE handle);
