@@ -130,11 +130,14 @@ TEST_F(Remover, RemovesAHeldTargetOnceItIsReleased)
         EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
         EXPECT_TRUE(Exists("Tool\\tool.exe"));
 
-        held.Release();
         // Marked while held, the name goes with the holder's last handle,
-        // not at a later tick.
+        // not at a later tick. (Under Wine, a look of remover.exe's at the
+        // name in that very moment keeps it until that look ends: well
+        // within a fifth of a period.)
+        held.Release();
         if (c.markedWhileHeld)
-            EXPECT_FALSE(Exists("Tool\\tool.exe")) << "the deletion was not pending";
+            EXPECT_GT(WaitUntilGone(PathOf("Tool\\tool.exe"), REMOVE_TIMER_MS / 5.0), 0.0)
+                << "the deletion was not pending";
         EXPECT_EQ(0u, WaitForExit(process));
         EXPECT_FALSE(Exists("Tool"));
     }
