@@ -19,6 +19,11 @@ static bool FolderIdentified;
 // for the name to go, which a holder with delete sharing delays.
 static bool TargetDeleted;
 
+// The right to write attributes is asked for only where the read-only flag
+// must go, as a user may be allowed to delete a file but not that: for a
+// file read-only at start, or made so since and refused for it.
+static DWORD AttributeRight;
+
 // Once the file's name has gone, the ticks left for its folder: a scanner
 // that holds a sibling the uninstaller deleted keeps the folder for a
 // moment, and so does a caller that has just let go of it.
@@ -93,22 +98,26 @@ static bool MarkForDeletion(HANDLE handle)
 // Its times are never set: times of zero stay as they are, and so does the identity.
 static FILE_BASIC_INFO BasicInfo;
 
-static void SetAttributes(HANDLE handle, DWORD attributes)
+static BOOL SetAttributes(HANDLE handle, DWORD attributes)
 {
     BasicInfo.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
-    SetFileInformationByHandle(handle, FileBasicInfo, &BasicInfo, sizeof BasicInfo);
+    return SetFileInformationByHandle(handle, FileBasicInfo, &BasicInfo, sizeof BasicInfo);
 }
 
 // A read-only file refuses deletion; the caller asked for it to go, so the
 // flag goes too, as with del /f. A file still refused (a running exe, say)
-// gets it back.
+// gets it back. A handle without the right to clear it asks for it the
+// next time.
 static bool DeleteThroughHandle(HANDLE file, DWORD attributes)
 {
     if (MarkForDeletion(file))
         return true;
     if ((attributes & FILE_ATTRIBUTE_READONLY) == 0)
         return false;
-    SetAttributes(file, attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!SetAttributes(file, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        AttributeRight = FILE_WRITE_ATTRIBUTES;
+        return false;
+    }
     if (MarkForDeletion(file))
         return true;
     SetAttributes(file, attributes);
@@ -180,6 +189,7 @@ bool IdentifyTarget()
     if (ReadIdentityOf(TargetPath, 0, &TargetFile) != 0 ||
         (TargetFile.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return false;
+    AttributeRight = (TargetFile.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? FILE_WRITE_ATTRIBUTES : 0;
 
     // The drive followed directly by the directory: never longer than the
     // file's path, so it fits. A bare name gives an empty path: no folder.
@@ -228,12 +238,9 @@ static bool RemoveTargetFolder()
 // even the look at it): the deletion waits. Gone, or another object under
 // the name: not the target. Still the target, its identity read, yet
 // refused: a denial that will not pass, so the wait would be for nothing.
-// The right to write attributes is asked for only where the read-only
-// flag must go, as a user may be allowed to delete a file but not that.
 static DeletionOutcome DeleteTarget()
 {
-    DWORD access = (TargetFile.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? FILE_WRITE_ATTRIBUTES : 0;
-    DeletionOutcome outcome = DeleteIfRecorded(TargetPath, access, 0, TargetFile, SameFile);
+    DeletionOutcome outcome = DeleteIfRecorded(TargetPath, AttributeRight, 0, TargetFile, SameFile);
     if (outcome != NOT_OPENED)
         return outcome;
     if (GetLastError() == ERROR_SHARING_VIOLATION)

@@ -199,15 +199,41 @@ TEST_F(RemovalAttempt, EndsWithoutTouchingANameThatNoLongerNamesTheTarget)
     }
 }
 
-// A read-only file refuses deletion: its flag goes, and the file with it, in one attempt.
-TEST_F(RemovalAttempt, DeletesAReadOnlyFileInOneAttempt)
+// A read-only file refuses deletion: its flag goes, and the file with it,
+// in one attempt when it was read-only at start. Made so since, it is
+// still the target (the flag changes no identity), and the attempt after
+// the one that found it so asks for the right to clear the flag, which
+// Windows and the native layer refuse to a handle opened without it (Wine
+// does not: there it goes at once).
+TEST_F(RemovalAttempt, DeletesAReadOnlyFile)
 {
-    const std::string target = ToolTarget();
-    fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    // The flag changes no identity: the file is still the target.
-    EXPECT_TRUE(TryRemoveTarget());
-    EXPECT_FALSE(Exists("Tool"));
+    const struct {
+        const char* what;
+        bool beforeStart;
+        int attempts; // at most
+    } cases[] = {{"read-only at start", true, 1}, {"made read-only since", false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFolder("Tool");
+        MakeFile("Tool" + Sep + "tool.exe");
+        const std::string target = PathOf("Tool" + Sep + "tool.exe");
+        const auto makeReadOnly = [&] {
+            fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        };
+        if (c.beforeStart)
+            makeReadOnly();
+        Target(target);
+        if (!c.beforeStart)
+            makeReadOnly();
+
+        int attempts = 1;
+        while (!TryRemoveTarget() && attempts < 5)
+            ++attempts;
+        EXPECT_LE(attempts, c.attempts);
+        EXPECT_FALSE(Exists("Tool"));
+        fs::remove_all(PathOf("Tool"));
+    }
 }
 
 TEST_F(RemovalAttempt, TargetWithoutFolderPartRemovesNoFolder)

@@ -56,6 +56,7 @@ namespace {
 struct OpenName {
     bool open;
     int descriptor;
+    DWORD access;
     char path[4096];
 };
 
@@ -124,6 +125,7 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD, DWORD fl
     }
     free->open = true;
     free->descriptor = descriptor;
+    free->access = access;
     std::strcpy(free->path, path);
     return free;
 }
@@ -162,9 +164,19 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
     return 1;
 }
 
+static DWORD AccessNeeded(FILE_INFO_BY_HANDLE_CLASS kind)
+{
+    return kind == FileBasicInfo ? FILE_WRITE_ATTRIBUTES : DELETE;
+}
+
 BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD)
 {
     const OpenName& entry = *Entry(handle);
+    // As on Windows, a handle does only what it was opened for.
+    if ((AccessNeeded(kind) & entry.access) == 0) {
+        errno = EACCES;
+        return 0;
+    }
     struct stat opened;
     struct stat named;
     if (fstat(entry.descriptor, &opened) != 0 || lstat(entry.path, &named) != 0)

@@ -107,8 +107,10 @@ DWORD GetFileType(HANDLE handle);
 BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information);
 
 // FileBasicInfo sets or clears the read-only attribute through the write
-// bits; FileDispositionInfo removes the open object, if its name still
-// names it: a file only when it is not read-only, a folder only when empty.
+// bits, with a handle opened with FILE_WRITE_ATTRIBUTES; FileDispositionInfo
+// removes the open object, with a handle opened with DELETE, if its name
+// still names it: a file only when it is not read-only, a folder only when
+// empty.
 BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* information,
                                 DWORD size);
 
