@@ -28,11 +28,18 @@ int main(int argc, char** argv)
         return 1;
     }
     size_t prefix = strlen(argv[2]);
-    time_t end = time(NULL) + atol(argv[3]);
+    // To the millisecond: a count over a window a second short would read low.
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double end = now.tv_sec + now.tv_nsec / 1e9 + atof(argv[3]);
     char buffer[4096] __attribute__((aligned(__alignof__(struct inotify_event))));
-    while (time(NULL) < end) {
+    for (;;) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const double left = end - (now.tv_sec + now.tv_nsec / 1e9);
+        if (left <= 0)
+            break;
         struct pollfd ready = {watcher, POLLIN, 0};
-        if (poll(&ready, 1, 100) <= 0)
+        if (poll(&ready, 1, left < 0.1 ? (int)(left * 1000) + 1 : 100) <= 0)
             continue;
         ssize_t length = read(watcher, buffer, sizeof buffer);
         for (char* at = buffer; length > 0 && at < buffer + length;) {

@@ -72,8 +72,8 @@ bool AnchorTarget(const wchar_t* wideTail)
 bool MeansOneFileToEveryCaller()
 {
     // Only 64-bit Windows redirects a 32-bit program, and only there can
-    // the redirection be turned off.
-    // Elsewhere the switch fails, and both views are the one there is.
+    // the redirection be turned off; elsewhere the switch is missing or
+    // fails, and both views are the one there is.
     RedirectionSwitch redirect = KernelFunction<RedirectionSwitch>(WOW64_REDIRECTION_NAME);
     return redirect == nullptr || SeenAlikeInBothViews(redirect);
 }
