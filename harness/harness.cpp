@@ -87,11 +87,11 @@ static HANDLE MakeJob(DWORD limits)
     return job;
 }
 
-DWORD RunToEndInJob(const std::wstring& application, const std::wstring& commandLine, DWORD limits)
+DWORD RunToEnd(const std::wstring& application, const std::wstring& commandLine, DWORD jobLimits)
 {
-    HANDLE job = limits == NO_JOB ? nullptr : MakeJob(limits);
+    HANDLE job = jobLimits == NO_JOB ? nullptr : MakeJob(jobLimits);
     PROCESS_INFORMATION process = {};
-    if ((limits != NO_JOB && job == nullptr) ||
+    if ((jobLimits != NO_JOB && job == nullptr) ||
         !StartProcess(application, commandLine, process, nullptr, NO_SHOW_FLAG, CREATE_SUSPENDED))
         return STILL_ACTIVE;
     if (job != nullptr)

@@ -56,10 +56,11 @@ constexpr DWORD NO_JOB = ~0u;
 // same, letting none leave; one whose children are never in it.
 extern const Job JOBS[4];
 
-// Runs application with commandLine to its end inside a new job with these
-// limits, then closes the job, which ends what is left in it if the limits
-// say so. The exit status, or STILL_ACTIVE when it did not end in time.
-DWORD RunToEndInJob(const std::wstring& application, const std::wstring& commandLine, DWORD limits);
+// Runs application with commandLine to its end, inside a new job with these
+// limits unless NO_JOB, then closes the job, which ends what is left in it
+// if the limits say so. The exit status, or STILL_ACTIVE when it did not
+// start or did not end in time.
+DWORD RunToEnd(const std::wstring& application, const std::wstring& commandLine, DWORD jobLimits = NO_JOB);
 
 // True when this system reports a job's limits back, as Windows does and
 // Wine 8 does not: a program in a job can only then tell that it kills

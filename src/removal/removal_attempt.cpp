@@ -204,8 +204,9 @@ enum DeletionOutcome { DELETION_REFUSED, DELETION_ACCEPTED, NOT_THE_RECORDED, NO
 
 // The check and the deletion are one operation on one handle: between a
 // check by name and a deletion by name, another process could make the
-// name mean some other file or folder. The handle may change attributes;
-// a folder's is opened without that right, so its read-only flag stays.
+// name mean some other file or folder. The handle changes attributes only
+// when opened with that right, as a file's may be; a folder's never is, so
+// its read-only flag stays, and so does the folder.
 static DeletionOutcome DeleteIfRecorded(const char* path, DWORD access, DWORD flags,
                                         const BY_HANDLE_FILE_INFORMATION& recorded, Comparison same)
 {

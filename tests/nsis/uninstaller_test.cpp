@@ -25,13 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-DWORD RunToEnd(const std::wstring& application, const std::wstring& commandLine)
-{
-    PROCESS_INFORMATION process = {};
-    if (!StartProcess(application, commandLine, process))
-        return GetLastError();
-    return FinishProcess(process, HANG_MS);
-}
+// The harness's, and the same for 8-bit strings.
+using ::RunToEnd;
 
 DWORD RunToEnd(const std::string& application, const std::string& commandLine)
 {
@@ -48,6 +43,14 @@ DWORD Install(const std::string& setupName, const std::string& folder)
 DWORD UninstallInPlace(const std::string& folder, const std::string& name = "uninstall.exe")
 {
     return RunToEnd(folder + "\\" + name, name + " /S _?=" + folder);
+}
+
+// hand-over.exe (or the program given) hands target over, with option, in
+// a job with these limits unless NO_JOB; its exit status.
+DWORD RunHandOver(const std::wstring& target, const std::wstring& option = L"", DWORD jobLimits = NO_JOB,
+               const std::string& program = "hand-over.exe")
+{
+    return RunToEnd(Widen(ProgramFolder() + program), L"hand-over.exe /S /TARGET=" + target + option, jobLimits);
 }
 
 // The files that Windows is asked to delete at the next reboot, as written.
@@ -91,7 +94,19 @@ bool HoldsUninstallerCopy(const std::string& temp)
     return false;
 }
 
-using NsisUninstaller = ScratchFolder;
+class NsisUninstaller : public ScratchFolder {
+protected:
+    // Installs setupName into "Example App", runs its uninstaller in place,
+    // and expects the install folder to go and no remover.exe to be left.
+    void InstallAndUninstallInPlace(const std::string& setupName)
+    {
+        const std::string installFolder = PathOf("Example App");
+        ASSERT_EQ(0u, Install(setupName, installFolder));
+        ASSERT_EQ(0u, UninstallInPlace(installFolder));
+        EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    }
+};
 
 TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
 {
@@ -203,11 +218,7 @@ TEST_F(NsisUninstaller, HandsOverEachPathOfSeveralCalls)
 {
     MakeFolder("Temp");
     TemporaryFolderOfChildren children(PathOf("Temp"));
-    const std::string installFolder = PathOf("Example App");
-    ASSERT_EQ(0u, Install("example-app-hand-over-each-setup.exe", installFolder));
-    ASSERT_EQ(0u, UninstallInPlace(installFolder));
-    EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
-    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    InstallAndUninstallInPlace("example-app-hand-over-each-setup.exe");
     // The uninstaller's registers, stack, error flag and output folder.
     std::ifstream state(PathOf("Temp\\remover-nsh-state.txt"));
     std::string kept;
@@ -221,11 +232,7 @@ TEST_F(NsisUninstaller, AnAnsiUninstallerHandsItselfOverToo)
 {
     MakeFolder("Temp");
     TemporaryFolderOfChildren children(PathOf("Temp"));
-    const std::string installFolder = PathOf("Example App");
-    ASSERT_EQ(0u, Install("example-app-ansi-setup.exe", installFolder));
-    ASSERT_EQ(0u, UninstallInPlace(installFolder));
-    EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
-    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    InstallAndUninstallInPlace("example-app-ansi-setup.exe");
 }
 
 // A path longer than remover.exe takes is not dropped: the header says so
@@ -365,16 +372,13 @@ using NsisHandOver = CallerCases;
 TEST_F(NsisHandOver, HandsOverPathsOfUpTo255BytesAndLeavesLongerOnesToTheNextReboot)
 {
     ExpectPathsOfUpTo255BytesHandedOver(
-        [](const std::string& target) {
-            return RunToEnd(ProgramFolder() + "hand-over.exe", "hand-over.exe /S /TARGET=" + target);
-        },
+        [](const std::string& target) { return RunHandOver(Widen(target)); },
         0, [](const std::string& target) { EXPECT_NE(std::wstring::npos, PendingDeletions().find(Widen(target))); });
 }
 
 DWORD RunHandOverInJob(const std::string& target, DWORD limits)
 {
-    return RunToEndInJob(Widen(ProgramFolder() + "hand-over.exe"), L"hand-over.exe /S /TARGET=" + Widen(target),
-                         limits);
+    return RunHandOver(Widen(target), L"", limits);
 }
 
 TEST_F(NsisHandOver, LeavesRemoverOutsideAJobThatWouldKillIt)
@@ -405,7 +409,7 @@ TEST_F(NsisHandOver, HandsOverTheSystem32FileThatTheUninstallerMeans)
             {"redirection on, never redirected", L"drivers\\etc\\", true, "hand-over.exe", L""},
         },
         [](const std::wstring& target, const System32Case& c) {
-            return RunToEnd(Widen(ProgramFolder() + c.program), L"hand-over.exe /S /TARGET=" + target + c.option);
+            return RunHandOver(target, c.option, NO_JOB, c.program);
         });
 }
 

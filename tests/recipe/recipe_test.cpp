@@ -201,13 +201,11 @@ TEST_F(CRecipe, ReturnsOnlyOnceRemoverHasIdentifiedTheFile)
 
 // DeleteAfterExit(remover, target) as the recipe's driver calls it, to its
 // end; the exit status is its result.
-DWORD RunDriver(const std::string& driver, const std::wstring& target, const wchar_t* option = L"")
+DWORD RunDriver(const std::string& driver, const std::wstring& target, const std::wstring& option = L"",
+                DWORD jobLimits = NO_JOB)
 {
-    PROCESS_INFORMATION process = {};
-    if (!StartProcess(Widen(ProgramFolder() + driver),
-                      L"driver \"" + Widen(ProgramFolder()) + L"remover.exe\" \"" + target + L"\"" + option, process))
-        return GetLastError();
-    return FinishProcess(process, HANG_MS);
+    return RunToEnd(Widen(ProgramFolder() + driver),
+                    L"driver \"" + Widen(ProgramFolder()) + L"remover.exe\" \"" + target + L"\"" + option, jobLimits);
 }
 
 // The recipe's DeleteAfterExit on a held file, from inside each kind of job
@@ -219,9 +217,7 @@ using RecipeHandOver = CallerCases;
 
 DWORD RunDriverInJob(const std::string& target, DWORD limits)
 {
-    return RunToEndInJob(Widen(ProgramFolder() + "recipe_driver.exe"),
-                         L"recipe_driver \"" + Widen(ProgramFolder()) + L"remover.exe\" \"" + Widen(target) + L"\"",
-                         limits);
+    return RunDriver("recipe_driver.exe", Widen(target), L"", limits);
 }
 
 // 255 bytes are handed over; at 256 the recipe says so.
@@ -258,7 +254,7 @@ TEST_F(RecipeHandOver, HandsOverTheSystem32FileThatTheCallerMeans)
             {"64-bit", L"", true, "recipe_driver64.exe", L""},
             {"32-bit, redirection on, never redirected", L"drivers\\etc\\", true, "recipe_driver.exe", L""},
         },
-        [](const std::wstring& target, const System32Case& c) { return RunDriver(c.program, target, c.option.c_str()); });
+        [](const std::wstring& target, const System32Case& c) { return RunDriver(c.program, target, c.option); });
 }
 
 } // namespace
