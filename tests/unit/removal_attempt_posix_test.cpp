@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "platform.h"
 #include "removal_attempt.h"
@@ -65,6 +66,31 @@ TEST_F(DeniedTarget, EndsAtOnceOnADenialThatWillNotPass)
             fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
         fs::remove_all(PathOf("Tool"));
     }
+}
+
+// A read-only folder (Windows sets the flag on customized folders) is never
+// stripped of it: the handle that deletes the folder has no right to write
+// attributes, so the folder stays, flag and all, once its file is gone, and
+// the wait ends at once, the refusal being for good. Linux lets only root
+// delete a file in a folder nobody may write to.
+TEST_F(DeniedTarget, KeepsAReadOnlyFolderOnceItsFileIsGone)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may delete a file in a read-only folder on Linux";
+    MakeFolder("Tool");
+    MakeFile("Tool/tool.exe");
+    const std::string folder = PathOf("Tool");
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const fs::perms readOnly = fs::status(folder).permissions();
+    StoreTarget(PathOf("Tool/tool.exe").c_str());
+    ASSERT_TRUE(IdentifyTarget());
+
+    EXPECT_TRUE(TryRemoveTarget());
+    EXPECT_FALSE(Exists("Tool/tool.exe"));
+    EXPECT_TRUE(Exists("Tool"));
+    EXPECT_EQ(readOnly, fs::status(folder).permissions());
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
 }
 
 } // namespace

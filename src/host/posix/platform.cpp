@@ -195,14 +195,12 @@ BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
     }
     if (!static_cast<FILE_DISPOSITION_INFO*>(information)->DeleteFile)
         return 1;
-    if (S_ISDIR(named.st_mode))
-        return rmdir(entry.path) == 0;
-    // Windows refuses to delete a read-only file.
+    // Windows refuses to delete a read-only file or folder.
     if (IsReadOnly(named)) {
         errno = EACCES;
         return 0;
     }
-    return unlink(entry.path) == 0;
+    return (S_ISDIR(named.st_mode) ? rmdir(entry.path) : unlink(entry.path)) == 0;
 }
 
 DWORD GetLastError()

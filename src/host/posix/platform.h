@@ -109,7 +109,7 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
 // FileBasicInfo sets or clears the read-only attribute through the write
 // bits, with a handle opened with FILE_WRITE_ATTRIBUTES; FileDispositionInfo
 // removes the open object, with a handle opened with DELETE, if its name
-// still names it: a file only when it is not read-only, a folder only when
+// still names it: only when it is not read-only, and a folder only when
 // empty.
 BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* information,
                                 DWORD size);
