@@ -151,9 +151,11 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
     if (fstat(Entry(handle)->descriptor, &status) != 0)
         return 0;
     *information = {};
-    information->dwFileAttributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY
-                                    : IsReadOnly(status)     ? FILE_ATTRIBUTE_READONLY
-                                                             : FILE_ATTRIBUTE_NORMAL;
+    // As on Windows, a folder may be read-only too.
+    information->dwFileAttributes = (S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0) |
+                                    (IsReadOnly(status) ? FILE_ATTRIBUTE_READONLY : 0);
+    if (information->dwFileAttributes == 0)
+        information->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
     information->ftLastWriteTime = FileTimeOf(status.st_mtim);
     information->dwVolumeSerialNumber = static_cast<DWORD>(status.st_dev);
     information->nFileSizeHigh = static_cast<DWORD>(static_cast<unsigned long long>(status.st_size) >> 32);
