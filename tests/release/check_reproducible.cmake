@@ -86,6 +86,8 @@ else()
     # tree may hold it: its commit is not this release's.
     file(MAKE_DIRECTORY ${base}/tarball/source)
     run("an unrelated repository" git init -q ${base}/tarball)
+    run("a commit of its own" git -C ${base}/tarball -c user.name=remover -c user.email=remover@invalid
+        commit -q --allow-empty -m "an unrelated commit")
     run("git archive" git -c safe.directory=* -C ${SOURCE_DIR} archive --format=tar
         --output=${base}/tarball/source.tar HEAD)
     run("unpacking the tarball" ${CMAKE_COMMAND} -E chdir ${base}/tarball/source
