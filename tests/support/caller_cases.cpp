@@ -91,6 +91,10 @@ void CallerCases::ExpectTheSystem32FileMeantGoes(const std::vector<System32Case>
             std::ofstream(twin) << "32-bit";
 
         EXPECT_EQ(0u, handOver(windows + L"System32\\" + c.subfolder + name, c));
+        // Under WOW64 in Wine, WaitForInputIdle may return before the first
+        // remover.exe of a session has its window: wait for the file meant,
+        // not for the window to go.
+        EXPECT_GT(WaitUntilGone(fs::path(c.nativeGoes ? native : twin).string(), HANG_MS), 0.0);
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
         EXPECT_EQ(!c.nativeGoes, fs::exists(native));
         if (twinMade)
