@@ -44,7 +44,8 @@ static bool AcceptTail(const char* commandTail, const wchar_t* wideTail)
 // noted before any window exists, with the folder that holds it. A path
 // that names no file, one whose full form names another, one that means
 // another file to a 64-bit caller, and the program's own image end the
-// program.
+// program. The path as given is identified first, so that its full form
+// can be held to that file, and then again as made full, for its folder.
 static bool TakeTarget(const char* commandTail, const wchar_t* wideTail)
 {
     StoreTarget(commandTail);
