@@ -40,7 +40,7 @@ std::wstring Widen(const std::string& text)
 
 bool StartProcess(const std::wstring& application, const std::wstring& commandLine,
                   PROCESS_INFORMATION& process, const wchar_t* workingFolder, DWORD showFlag,
-                  DWORD creationFlags)
+                  DWORD creationFlags, HANDLE token)
 {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -51,6 +51,10 @@ bool StartProcess(const std::wstring& application, const std::wstring& commandLi
     // CreateProcessW may write into the command line.
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
+    if (token != nullptr)
+        return CreateProcessAsUserW(token, application.c_str(), line.data(), nullptr, nullptr, FALSE,
+                                    CREATE_NO_WINDOW | creationFlags, nullptr, workingFolder, &startup,
+                                    &process) != 0;
     return CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE,
                           CREATE_NO_WINDOW | creationFlags, nullptr, workingFolder, &startup,
                           &process) != 0;

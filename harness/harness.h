@@ -34,12 +34,13 @@ constexpr DWORD NO_SHOW_FLAG = ~0u;
 std::wstring Widen(const std::string& text);
 
 // Starts application with exactly commandLine, in workingFolder (or this
-// program's), with showFlag and any further creation flags (CREATE_SUSPENDED);
-// false when it cannot start. The command line goes as Unicode, as most
-// callers pass it; the 8-bit form is read in the ANSI code page.
+// program's), with showFlag and any further creation flags (CREATE_SUSPENDED),
+// as the user of token if one is given (else as this process); false when
+// it cannot start. The command line goes as Unicode, as most callers pass
+// it; the 8-bit form is read in the ANSI code page.
 bool StartProcess(const std::wstring& application, const std::wstring& commandLine,
                   PROCESS_INFORMATION& process, const wchar_t* workingFolder = nullptr,
-                  DWORD showFlag = NO_SHOW_FLAG, DWORD creationFlags = 0);
+                  DWORD showFlag = NO_SHOW_FLAG, DWORD creationFlags = 0, HANDLE token = nullptr);
 bool StartProcess(const std::string& application, const std::string& commandLine,
                   PROCESS_INFORMATION& process, const char* workingFolder = nullptr,
                   DWORD showFlag = NO_SHOW_FLAG, DWORD creationFlags = 0);

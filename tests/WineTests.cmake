@@ -1,19 +1,31 @@
-# Windows tests run under Wine, in a prefix and an Xvfb display of this build
-# folder's own. A setup test starts both before the first Wine test and a
-# cleanup test ends them after the last, so no Wine process outlives the run.
+# Windows tests run under Wine, each suite in one of three prefixes of this
+# build folder's own, each with its own Xvfb display: code page 1252 (the
+# default), code page 932, and a 64-bit prefix, where remover.exe runs under
+# WOW64 as on most users' Windows and the file system redirects its System32.
+# Each prefix has a setup test that starts it before its first suite and a
+# cleanup test that ends it after its last, so no Wine process outlives the
+# run, and a lock that its window-making suites take: they look for
+# remover.exe's windows, which every program of the prefix shares, but
+# prefixes see nothing of each other's, so suites in different prefixes run
+# side by side.
 set(WINE_SESSION ${PROJECT_SOURCE_DIR}/tools/wine-session)
-set(WINE_STATE ${CMAKE_BINARY_DIR}/wine)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_SESSION} run ${WINE_STATE})
 
-add_test(NAME wine_start COMMAND ${WINE_SESSION} start ${WINE_STATE})
-add_test(NAME wine_stop COMMAND ${WINE_SESSION} stop ${WINE_STATE})
-set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
-set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+# add_wine_prefix(NAME [ENVIRONMENT VAR=VALUE...]): the prefix under
+# build/windows/NAME, its fixture NAME (tests NAME_start and NAME_stop),
+# and WINE_RUN_NAME, the command that runs a program in it.
+function(add_wine_prefix name)
+    cmake_parse_arguments(PARSE_ARGV 1 PREFIX "" "" "ENVIRONMENT")
+    set(state ${CMAKE_BINARY_DIR}/${name})
+    set(session ${CMAKE_COMMAND} -E env ${PREFIX_ENVIRONMENT} ${WINE_SESSION})
+    add_test(NAME ${name}_start COMMAND ${session} start ${state})
+    add_test(NAME ${name}_stop COMMAND ${session} stop ${state})
+    set_tests_properties(${name}_start PROPERTIES FIXTURES_SETUP ${name})
+    set_tests_properties(${name}_stop PROPERTIES FIXTURES_CLEANUP ${name})
+    set(WINE_RUN_${name} ${session} run ${state} PARENT_SCOPE)
+endfunction()
 
-# The same suites in a 64-bit prefix, where remover.exe runs under WOW64 as
-# on most users' Windows: the file system redirects its System32.
-set(WINE64_STATE ${CMAKE_BINARY_DIR}/wine64)
-add_test(NAME wine64_start COMMAND ${CMAKE_COMMAND} -E env WINEARCH=win64 ${WINE_SESSION} start ${WINE64_STATE})
-add_test(NAME wine64_stop COMMAND ${CMAKE_COMMAND} -E env WINEARCH=win64 ${WINE_SESSION} stop ${WINE64_STATE})
-set_tests_properties(wine64_start PROPERTIES FIXTURES_SETUP wine64)
-set_tests_properties(wine64_stop PROPERTIES FIXTURES_CLEANUP wine64)
+add_wine_prefix(wine ENVIRONMENT LC_ALL=C.UTF-8)
+add_wine_prefix(wine932 ENVIRONMENT LC_ALL=ja_JP.UTF-8)
+add_wine_prefix(wine64 ENVIRONMENT WINEARCH=win64 LC_ALL=C.UTF-8)
+# Tests that run a Windows program without naming a prefix take the default one.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_RUN_wine})

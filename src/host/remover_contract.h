@@ -18,3 +18,8 @@
 #define REMOVER_CLASS_NAME_TEXT "..:: Uninstall"
 inline constexpr unsigned REMOVE_TIMER_ID = 1124;
 inline constexpr unsigned REMOVE_TIMER_MS = 250;
+// Once the target has gone, its folder is tried at once and then at every
+// tick for this long while it is not empty or is in use: a scanner that
+// holds a file the uninstaller deleted, or a caller that has just let go
+// of the folder, keeps it only for a moment.
+inline constexpr unsigned FOLDER_RETRY_MS = 2000;

@@ -2,6 +2,7 @@
 
 #include "path_split.h"
 #include "platform.h"
+#include "remover_contract.h"
 #include "target_path.h"
 
 static char PathDrive[16];
@@ -24,10 +25,9 @@ static bool TargetDeleted;
 // file read-only at start, or made so since and refused for it.
 static DWORD AttributeRight;
 
-// Once the file's name has gone, the ticks left for its folder: a scanner
-// that holds a sibling the uninstaller deleted keeps the folder for a
-// moment, and so does a caller that has just let go of it.
-constexpr int FOLDER_TICKS = 9;
+// Once the file's name has gone, the tries left for its folder: one at
+// once, then one a tick for FOLDER_RETRY_MS.
+constexpr int FOLDER_TRIES = FOLDER_RETRY_MS / REMOVE_TIMER_MS + 1;
 static int FolderTicksLeft;
 
 // What the target's name names now: nothing, another file or new content,
@@ -268,7 +268,7 @@ bool TryRemoveTarget()
         if (state != NAME_GONE)
             return state == NAME_OF_ANOTHER;
         StoreTarget(FolderPath);
-        FolderTicksLeft = FOLDER_TICKS;
+        FolderTicksLeft = FOLDER_TRIES;
     }
     return !FolderIdentified || RemoveTargetFolder() || --FolderTicksLeft == 0;
 }

@@ -29,7 +29,7 @@ bool SeenAlikeInBothViews(RedirectionSwitch redirect);
 // One try at removing the file that IdentifyTarget recorded. True once the
 // wait is over: either this file is deleted and its name gone, and then the
 // recorded folder is removed if it is empty, or stays once it has been
-// kept (not empty, or in use) for about two seconds, and TargetPath holds
+// kept (not empty, or in use) for FOLDER_RETRY_MS, and TargetPath holds
 // its path; or the name has gone, or names another file or new content,
 // without this program's deletion, or the file is refused for good, and
 // nothing is touched. False: the file is still held, or deleted but its

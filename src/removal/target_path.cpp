@@ -52,7 +52,7 @@ char* GetCommandTail()
     return FindCommandTail(GetCommandLineA());
 }
 
-bool HasTarget(const char* tail)
+bool FitsTargetPath(const char* tail)
 {
     if (tail == nullptr)
         return false;

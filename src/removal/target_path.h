@@ -15,7 +15,7 @@ char* GetCommandTail();
 
 // True when the tail names a target that fits TargetPath. A tail too long
 // for it is no target: cut short, it could name some other, existing file.
-bool HasTarget(const char* tail);
+bool FitsTargetPath(const char* tail);
 
-// Copies a tail that HasTarget accepts into TargetPath, byte for byte.
+// Copies a tail that FitsTargetPath accepts into TargetPath, byte for byte.
 void StoreTarget(const char* tail);

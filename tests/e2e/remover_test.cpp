@@ -38,11 +38,8 @@ TEST_F(Remover, EndsAtOnceWithoutAWindowOnATailThatNamesNoFileToRemove)
     const std::vector<std::string> made = WatchWindowsMade("remover.exe " + MakeTool(), 2000).windows;
     ASSERT_NE(made.end(), std::find(made.begin(), made.end(), REMOVER_CLASS_NAME_TEXT));
 
-    const std::string tool = MakeTool();
-    MakeFolder("Folder");
-    MakeFolder("Copy");
+    const std::string tool = PathOf("Tool\\tool.exe");
     const std::string copy = PathOf("Copy\\remover.exe");
-    ASSERT_TRUE(CopyFileW((Widen(ProgramFolder()) + REMOVER_IMAGE).c_str(), Widen(copy).c_str(), TRUE));
     const struct {
         std::string commandLine;
         std::wstring image;
@@ -69,6 +66,14 @@ TEST_F(Remover, EndsAtOnceWithoutAWindowOnATailThatNamesNoFileToRemove)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commandLine);
+        // Each row's files anew, so that a row that deletes one fails alone.
+        std::filesystem::remove_all(PathOf("Tool"));
+        std::filesystem::remove_all(PathOf("Folder"));
+        std::filesystem::remove_all(PathOf("Copy"));
+        ASSERT_EQ(tool, MakeTool());
+        MakeFolder("Folder");
+        MakeFolder("Copy");
+        ASSERT_TRUE(CopyFileW((Widen(ProgramFolder()) + REMOVER_IMAGE).c_str(), Widen(copy).c_str(), TRUE));
         const Watched watched = WatchWindowsMade(Widen(c.commandLine), HANG_MS, Launch().Image(c.image));
         EXPECT_TRUE(watched.windows.empty()) << watched.windows.size() << " windows, the first of class "
                                              << watched.windows[0];

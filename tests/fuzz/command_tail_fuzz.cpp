@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string path = line.substr(expected);
     const bool isTarget = !path.empty() && path.size() <= 255;
-    if (HasTarget(tail) != isTarget)
+    if (FitsTargetPath(tail) != isTarget)
         std::abort();
     std::memset(TargetPath, 'x', sizeof TargetPath);
     if (isTarget) {

@@ -37,6 +37,30 @@ bool IsElevated()
     return elevation.TokenIsElevated != 0;
 }
 
+// The same user's token unelevated, as an uninstaller that a user starts
+// without "Run as administrator" has it: the linked token of an elevated
+// one, which Windows and Wine both give. Null when there is none.
+HANDLE UnelevatedToken()
+{
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return nullptr;
+    TOKEN_LINKED_TOKEN linked = {};
+    DWORD size = sizeof linked;
+    if (!GetTokenInformation(token, TokenLinkedToken, &linked, size, &size))
+        linked.LinkedToken = nullptr;
+    CloseHandle(token);
+    TOKEN_ELEVATION elevation = {TRUE};
+    size = sizeof elevation;
+    if (linked.LinkedToken != nullptr &&
+        (!GetTokenInformation(linked.LinkedToken, TokenElevation, &elevation, size, &size) ||
+         elevation.TokenIsElevated)) {
+        CloseHandle(linked.LinkedToken);
+        return nullptr;
+    }
+    return linked.LinkedToken;
+}
+
 // The folder's access list in SDDL, or "" when it cannot be read.
 std::wstring AccessListOf(const fs::path& folder)
 {
@@ -126,56 +150,75 @@ TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
     // whose path often has a space (C:\\Users\\<first name> <last name>\\...).
     MakeFolder("Temp Of A User");
     TemporaryFolderOfChildren children(PathOf("Temp Of A User"));
-    MakeFolder("App");
-    const fs::path app = PathOf("App");
-    fs::copy_file(ProgramFolder() + "delete_after_exit.exe", app / "uninstall.exe");
-    fs::copy_file(ProgramFolder() + "remover.exe", app / "remover.exe");
-
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(StartProcess((app / "uninstall.exe").string(), "uninstall.exe", process));
-    const DWORD uninstallerId = process.dwProcessId;
-    ASSERT_EQ(0u, FinishProcess(process, HANG_MS));
-    EXPECT_GT(WaitUntilGone(app.string(), HANG_MS), 0) << "the install folder stays";
-
-    // Where the copy went: a folder named after the uninstaller's process.
-    wchar_t base[MAX_PATH];
     const bool elevated = IsElevated();
-    if (elevated) {
-        GetSystemWindowsDirectoryW(base, MAX_PATH);
-        lstrcatW(base, L"\\Temp\\");
-    } else {
-        GetTempPathW(MAX_PATH, base);
-    }
-    const std::wstring prefix = L"remover-" + std::to_wstring(uninstallerId) + L"-";
-    fs::path privateFolder;
-    for (const auto& entry : fs::directory_iterator(base)) {
-        if (entry.path().filename().wstring().rfind(prefix, 0) == 0)
-            privateFolder = entry.path();
-    }
-    ASSERT_FALSE(privateFolder.empty());
-    EXPECT_TRUE(fs::exists(privateFolder / "remover.exe"));
-    // Windows keeps the access list as given, D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA);
-    // Wine keeps only what Unix permissions can say, with the owner for
-    // Administrators. Either way nobody else, Everyone and Users included,
-    // is let in.
-    if (elevated) {
-        // Nothing inherited from the Windows temporary folder.
-        if (KeepsProtectedAccessLists(PathOf("Control")))
-            EXPECT_TRUE(AccessListIsProtected(privateFolder));
-        else
-            std::cout << "This system reads no access list back as protected (Wine 8): not checked.\n";
-        const std::wstring sddl = AccessListOf(privateFolder);
-        const std::vector<std::wstring> trustees = TrusteesOf(sddl);
-        EXPECT_FALSE(trustees.empty());
-        for (const std::wstring& trustee : trustees)
-            EXPECT_TRUE(trustee == L"SY" || trustee == L"BA" || trustee == OwnUserSid())
-                << std::string(trustee.begin(), trustee.end());
-    }
+    const struct {
+        const char* what;
+        bool unelevated;
+    } cases[] = {
+        {"elevated", false},
+        {"unelevated", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HANDLE token = c.unelevated && elevated ? UnelevatedToken() : nullptr;
+        if (elevated == c.unelevated && token == nullptr) {
+            std::cout << "This process cannot run the recipe " << c.what << ": not checked.\n";
+            continue;
+        }
+        MakeFolder("App");
+        const fs::path app = PathOf("App");
+        fs::copy_file(ProgramFolder() + "delete_after_exit.exe", app / "uninstall.exe");
+        fs::copy_file(ProgramFolder() + "remover.exe", app / "remover.exe");
 
-    // remover.exe ends once its work is done; then its copy can go.
-    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-    std::error_code ignored;
-    fs::remove_all(privateFolder, ignored);
+        PROCESS_INFORMATION process = {};
+        const bool started = StartProcess(Widen((app / "uninstall.exe").string()), L"uninstall.exe", process,
+                                          nullptr, NO_SHOW_FLAG, 0, token);
+        if (token != nullptr)
+            CloseHandle(token);
+        ASSERT_TRUE(started);
+        const DWORD uninstallerId = process.dwProcessId;
+        ASSERT_EQ(0u, FinishProcess(process, HANG_MS));
+        EXPECT_GT(WaitUntilGone(app.string(), HANG_MS), 0) << "the install folder stays";
+
+        // Where the copy went: a folder named after the uninstaller's process.
+        wchar_t base[MAX_PATH];
+        if (!c.unelevated) {
+            GetSystemWindowsDirectoryW(base, MAX_PATH);
+            lstrcatW(base, L"\\Temp\\");
+        } else {
+            GetTempPathW(MAX_PATH, base);
+        }
+        const std::wstring prefix = L"remover-" + std::to_wstring(uninstallerId) + L"-";
+        fs::path privateFolder;
+        for (const auto& entry : fs::directory_iterator(base)) {
+            if (entry.path().filename().wstring().rfind(prefix, 0) == 0)
+                privateFolder = entry.path();
+        }
+        ASSERT_FALSE(privateFolder.empty());
+        EXPECT_TRUE(fs::exists(privateFolder / "remover.exe"));
+        // Windows keeps the access list as given, D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA);
+        // Wine keeps only what Unix permissions can say, with the owner for
+        // Administrators. Either way nobody else, Everyone and Users included,
+        // is let in.
+        if (!c.unelevated) {
+            // Nothing inherited from the Windows temporary folder.
+            if (KeepsProtectedAccessLists(PathOf("Control")))
+                EXPECT_TRUE(AccessListIsProtected(privateFolder));
+            else
+                std::cout << "This system reads no access list back as protected (Wine 8): not checked.\n";
+            const std::wstring sddl = AccessListOf(privateFolder);
+            const std::vector<std::wstring> trustees = TrusteesOf(sddl);
+            EXPECT_FALSE(trustees.empty());
+            for (const std::wstring& trustee : trustees)
+                EXPECT_TRUE(trustee == L"SY" || trustee == L"BA" || trustee == OwnUserSid())
+                    << std::string(trustee.begin(), trustee.end());
+        }
+
+        // remover.exe ends once its work is done; then its copy can go.
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        std::error_code ignored;
+        fs::remove_all(privateFolder, ignored);
+    }
 }
 
 // The recipe returns only once remover.exe has identified the uninstaller:

@@ -77,18 +77,18 @@ TEST(CommandTail, ProcessTailIsTheTailOfItsOwnCommandLine)
     EXPECT_TRUE(rest.empty() || rest == ".exe") << name;
 }
 
-TEST(HasTarget, NeedsANonEmptyTailThatFitsTargetPath)
+TEST(FitsTargetPath, NeedsANonEmptyTailThatFitsTargetPath)
 {
     const std::string longest(TARGET_PATH_SIZE - 1, 'a');
     const std::string tooLong(TARGET_PATH_SIZE, 'a');
     const std::string farTooLong(4 * TARGET_PATH_SIZE, 'a');
-    EXPECT_FALSE(HasTarget(nullptr));
-    EXPECT_FALSE(HasTarget(""));
-    EXPECT_TRUE(HasTarget(" "));
-    EXPECT_TRUE(HasTarget("C:\\tool.exe"));
-    EXPECT_TRUE(HasTarget(longest.c_str()));
-    EXPECT_FALSE(HasTarget(tooLong.c_str()));
-    EXPECT_FALSE(HasTarget(farTooLong.c_str()));
+    EXPECT_FALSE(FitsTargetPath(nullptr));
+    EXPECT_FALSE(FitsTargetPath(""));
+    EXPECT_TRUE(FitsTargetPath(" "));
+    EXPECT_TRUE(FitsTargetPath("C:\\tool.exe"));
+    EXPECT_TRUE(FitsTargetPath(longest.c_str()));
+    EXPECT_FALSE(FitsTargetPath(tooLong.c_str()));
+    EXPECT_FALSE(FitsTargetPath(farTooLong.c_str()));
 }
 
 TEST(StoreTarget, CopiesByteForByte)

@@ -37,7 +37,7 @@ static LRESULT CALLBACK RemoverWndProc(HWND window, UINT message, WPARAM wParam,
 // wide command line gives.
 static bool AcceptTail(const char* commandTail, const wchar_t* wideTail)
 {
-    return HasTarget(commandTail) && TailIsExactInCodePage(wideTail, commandTail);
+    return FitsTargetPath(commandTail) && TailIsExactInCodePage(wideTail, commandTail);
 }
 
 // Identify the target: the file that its path names now, made full, and
