@@ -55,7 +55,15 @@ set(REMOVER_BUILD_INFO ${CMAKE_BINARY_DIR}/BUILD-INFO.txt)
 # times and writes BUILD-INFO.txt before cpack installs it.
 install(FILES ${PROJECT_SOURCE_DIR}/nsis/remover.nsh DESTINATION . COMPONENT remover.nsh)
 install(FILES ${PROJECT_SOURCE_DIR}/nsis/remover.cmake DESTINATION . COMPONENT remover.cmake)
-install(FILES ${PROJECT_SOURCE_DIR}/examples/delete_after_exit.c DESTINATION . COMPONENT delete_after_exit.c)
+# The C recipe: the function, its header, and an uninstaller that uses it.
+set(REMOVER_RECIPE_FILES delete_after_exit.h delete_after_exit.c uninstall_example.c)
+foreach(file IN LISTS REMOVER_RECIPE_FILES)
+    install(FILES ${PROJECT_SOURCE_DIR}/examples/${file} DESTINATION . COMPONENT ${file})
+endforeach()
+# What installer authors copy out of the zip into their own trees, each of
+# which SHA256SUMS vouches for beside the zip.
+set(REMOVER_VOUCHED_FILES remover.exe remover.nsh remover.cmake ${REMOVER_RECIPE_FILES})
+set(CPACK_REMOVER_VOUCHED_FILES ${REMOVER_VOUCHED_FILES})
 # The integrator's guide, which speaks only of what the zip holds.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/integrating.md DESTINATION . RENAME README.md COMPONENT README.md)
 install(FILES ${REMOVER_BUILD_INFO} DESTINATION . COMPONENT BUILD-INFO.txt OPTIONAL)
@@ -65,8 +73,7 @@ set(CPACK_PACKAGE_NAME remover)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME remover-${PROJECT_VERSION}-win32)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
-set(CPACK_COMPONENTS_ALL remover.exe remover.nsh remover.cmake delete_after_exit.c README.md
-    BUILD-INFO.txt LICENSE)
+set(CPACK_COMPONENTS_ALL ${REMOVER_VOUCHED_FILES} README.md BUILD-INFO.txt LICENSE)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)

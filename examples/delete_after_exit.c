@@ -1,4 +1,5 @@
-/* An uninstaller's last step: hand its own exe to remover.exe and exit.
+/* DeleteAfterExit, declared in delete_after_exit.h: an uninstaller's last
+   step, which hands its own exe to remover.exe before it exits.
    remover.exe, installed beside the uninstaller, is first copied into a new
    folder of its own, made for this run with a unique name, and started
    from there: never from a fixed name in a shared temporary folder, where
@@ -7,8 +8,8 @@
    that lets only administrators and SYSTEM in, so no unelevated process can
    add or swap a file there. Link with advapi32. */
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "delete_after_exit.h"
+
 #include <sddl.h>
 
 static BOOL IsElevated(void)
@@ -143,16 +144,6 @@ static BOOL DiesWithCallersJob(HANDLE process)
     return (limits.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) != 0;
 }
 
-/* What DeleteAfterExit came to. */
-enum {
-    REMOVER_STARTED = 0,     /* remover.exe has taken note of the file */
-    REMOVER_NOT_STARTED = 1, /* no private folder, no copy, or no process */
-    REMOVER_PATH_TOO_LONG = 2,
-    REMOVER_WOULD_DIE_WITH_JOB = 3
-};
-
-/* Starts remover.exe on target and returns REMOVER_STARTED once it has taken
-   note of the file; else why not, and remover.exe is not left running. */
 int DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
 {
     wchar_t folder[MAX_PATH], copy[MAX_PATH], name[MAX_PATH + 20], commandLine[2 * MAX_PATH + 40];
@@ -201,29 +192,4 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return REMOVER_STARTED;
-}
-
-/* The uninstaller, with the rest of its work done: remover.exe, installed
-   beside it, goes now, as the copy runs; then its own exe, and the install
-   folder when that is empty. Where remover.exe cannot help, Windows is
-   asked to delete both at the next reboot (it grants that only to an
-   elevated uninstaller), and the exit status says why. */
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR arguments, int show)
-{
-    wchar_t self[MAX_PATH], remover[MAX_PATH];
-    DWORD length = GetModuleFileNameW(NULL, self, MAX_PATH);
-    int result;
-    (void)instance, (void)previous, (void)arguments, (void)show;
-    if (length == 0 || length == MAX_PATH)
-        return REMOVER_NOT_STARTED;
-    lstrcpyW(remover, self);
-    lstrcpyW(wcsrchr(remover, L'\\') + 1, L"remover.exe");
-    result = DeleteAfterExit(remover, self);
-    DeleteFileW(remover);
-    if (result != REMOVER_STARTED) {
-        MoveFileExW(self, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
-        *wcsrchr(self, L'\\') = L'\0';
-        MoveFileExW(self, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
-    }
-    return result;
 }

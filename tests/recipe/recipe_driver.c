@@ -4,9 +4,7 @@
      recipe_driver REMOVER TARGET [unredirected]
    The exit status is DeleteAfterExit's result. */
 
-#define wWinMain RecipeWinMain
-#include "delete_after_exit.c"
-#undef wWinMain
+#include "delete_after_exit.h"
 
 #include <shellapi.h>
 
@@ -15,7 +13,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR arguments, int
     int count = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
     void* redirection = NULL;
-    (void)instance, (void)previous, (void)arguments, (void)show, (void)RecipeWinMain;
+    (void)instance, (void)previous, (void)arguments, (void)show;
     if (argv == NULL || count < 3)
         return 100;
     if (count > 3 && !Wow64DisableWow64FsRedirection(&redirection))

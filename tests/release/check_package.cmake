@@ -16,7 +16,8 @@ unpack_zip(${zip} ${scratch}/contents)
 file(GLOB_RECURSE contents RELATIVE ${scratch}/contents ${scratch}/contents/*)
 list(SORT contents)
 set(expected)
-foreach(name BUILD-INFO.txt LICENSE README.md delete_after_exit.c remover.cmake remover.exe remover.nsh)
+foreach(name BUILD-INFO.txt LICENSE README.md delete_after_exit.c delete_after_exit.h remover.cmake remover.exe
+             remover.nsh uninstall_example.c)
     list(APPEND expected remover-${VERSION}-win32/${name})
 endforeach()
 if(NOT contents STREQUAL expected)
@@ -29,18 +30,22 @@ same_files("the packaged files and their sources"
     "${SOURCE_DIR}/nsis/remover.nsh|${packaged}/remover.nsh"
     "${SOURCE_DIR}/nsis/remover.cmake|${packaged}/remover.cmake"
     "${SOURCE_DIR}/examples/delete_after_exit.c|${packaged}/delete_after_exit.c"
+    "${SOURCE_DIR}/examples/delete_after_exit.h|${packaged}/delete_after_exit.h"
+    "${SOURCE_DIR}/examples/uninstall_example.c|${packaged}/uninstall_example.c"
     "${SOURCE_DIR}/docs/integrating.md|${packaged}/README.md"
     "${SOURCE_DIR}/LICENSE|${packaged}/LICENSE")
 
-# SHA256SUMS vouches for the zip and for the files that installer authors
+# SHA256SUMS vouches for the zip and for every file that installer authors
 # copy out of it, as they lie beside it.
-foreach(name ${packaged}/remover.exe ${packaged}/remover.nsh ${packaged}/remover.cmake ${zip}
-             ${scratch}/SHA256SUMS)
-    file(COPY ${name} DESTINATION ${scratch}/vouched)
+set(copied remover.exe remover.nsh remover.cmake delete_after_exit.h delete_after_exit.c uninstall_example.c)
+set(vouched "remover-${VERSION}-win32.zip: OK\n")
+foreach(name IN LISTS copied)
+    file(COPY ${packaged}/${name} DESTINATION ${scratch}/vouched)
+    string(APPEND vouched "${name}: OK\n")
 endforeach()
+file(COPY ${zip} ${scratch}/SHA256SUMS DESTINATION ${scratch}/vouched)
 execute_process(COMMAND sha256sum -c --strict SHA256SUMS WORKING_DIRECTORY ${scratch}/vouched
     RESULT_VARIABLE result OUTPUT_VARIABLE checked ERROR_VARIABLE checked)
-set(vouched "remover-${VERSION}-win32.zip: OK\nremover.exe: OK\nremover.nsh: OK\nremover.cmake: OK\n")
 if(NOT result EQUAL 0 OR NOT checked STREQUAL vouched)
     message(FATAL_ERROR "SHA256SUMS does not vouch for the zip and its files: ${checked}")
 endif()

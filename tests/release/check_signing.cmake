@@ -39,9 +39,8 @@ set(zip remover-${VERSION}-win32.zip)
 unpack_zip(${package}/${zip} ${scratch}/contents)
 set(packaged ${scratch}/contents/remover-${VERSION}-win32)
 same_files("the packaged exe" "${packaged}/remover.exe|${signed}")
-foreach(file remover.exe remover.nsh remover.cmake)
-    file(COPY ${packaged}/${file} DESTINATION ${package})
-endforeach()
+file(GLOB packagedFiles ${packaged}/*)
+file(COPY ${packagedFiles} DESTINATION ${package})
 run("sha256sum -c" ${CMAKE_COMMAND} -E chdir ${package} sha256sum -c --strict SHA256SUMS)
 
 # The same key and the same sources: the same signed bytes.
