@@ -10,10 +10,20 @@ static char PathDir[TARGET_PATH_SIZE];
 static char PathName[TARGET_PATH_SIZE];
 static char PathExt[TARGET_PATH_SIZE];
 
+// What makes an object that object: the volume and the 128-bit file id
+// (FileIdInfo: ReFS's ids do not fit the 64-bit index), or where the system
+// does not answer that (before Windows 8), the volume serial number and the
+// file index in their place; and what tells a file's content, its
+// last-write time and size.
+struct Identity {
+    BY_HANDLE_FILE_INFORMATION information;
+    FILE_ID_INFO id;
+};
+
 // The folder that held the target at start, and the identities of both.
 static char FolderPath[TARGET_PATH_SIZE];
-static BY_HANDLE_FILE_INFORMATION TargetFile;
-static BY_HANDLE_FILE_INFORMATION TargetFolder;
+static Identity TargetFile;
+static Identity TargetFolder;
 static bool FolderIdentified;
 
 // Set once the deletion was accepted: from then on the attempts only wait
@@ -22,8 +32,11 @@ static bool TargetDeleted;
 
 // The right to write attributes is asked for only where the read-only flag
 // must go, as a user may be allowed to delete a file but not that: for a
-// file read-only at start, or made so since and refused for it.
+// file read-only at start, or made so since and refused for it. Once an
+// open that asks for it is denied, only DELETE is asked for, and a
+// read-only file goes only where the system deletes it so.
 static DWORD AttributeRight;
+static bool AttributeRightDenied;
 
 // Once the file's name has gone, the tries left for its folder: one at
 // once, then one a tick for FOLDER_RETRY_MS.
@@ -50,35 +63,63 @@ static HANDLE OpenName(const char* path, DWORD access, DWORD flags)
                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
 }
 
-// The identity of what path names, through a handle that asks for no
-// access, so that it opens even a file held without any sharing. 0 on
-// success, else why the name could not be opened (ERROR_FILE_NOT_FOUND,
-// say), or ERROR_INVALID_FUNCTION for a device.
-static DWORD ReadIdentityOf(const char* path, DWORD flags, BY_HANDLE_FILE_INFORMATION* identity)
+// The identity of the open object. A device's information means nothing here.
+static bool ReadIdentity(HANDLE handle, Identity* identity)
 {
-    HANDLE handle = OpenName(path, 0, flags);
+    BY_HANDLE_FILE_INFORMATION& information = identity->information;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information))
+        return false;
+    if (!ReadFileId(handle, &identity->id)) {
+        FILE_ID_INFO& id = identity->id;
+        id = {};
+        id.VolumeSerialNumber = information.dwVolumeSerialNumber;
+        const DWORD index[2] = {information.nFileIndexLow, information.nFileIndexHigh};
+        const BYTE* from = reinterpret_cast<const BYTE*>(index);
+        for (unsigned i = 0; i < sizeof index; ++i)
+            id.FileId.Identifier[i] = from[i];
+    }
+    return true;
+}
+
+// The identity of what a handle from open names, closed again; 0 on
+// success, else why it could not be opened (ERROR_FILE_NOT_FOUND, say), or
+// ERROR_INVALID_FUNCTION for a device.
+static DWORD ReadIdentityThrough(HANDLE handle, Identity* identity)
+{
     if (handle == INVALID_HANDLE_VALUE)
         return GetLastError();
-    // A device's information means nothing here.
-    bool read = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, identity);
-    DWORD error = read ? 0 : ERROR_INVALID_FUNCTION;
+    DWORD error = ReadIdentity(handle, identity) ? 0 : ERROR_INVALID_FUNCTION;
     CloseHandle(handle);
     return error;
 }
 
-// The same object: the volume serial number and the file index.
-static bool SameObject(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+// The identity of what path names, through a handle that asks for no
+// access, so that it opens even a file held without any sharing.
+static DWORD ReadIdentityOf(const char* path, DWORD flags, Identity* identity)
 {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexLow == b.nFileIndexLow &&
-           a.nFileIndexHigh == b.nFileIndexHigh;
+    return ReadIdentityThrough(OpenName(path, 0, flags), identity);
+}
+
+// The same object: the volume and the file id, all 128 bits of it.
+static bool SameObject(const Identity& a, const Identity& b)
+{
+    const BYTE* x = reinterpret_cast<const BYTE*>(&a.id);
+    const BYTE* y = reinterpret_cast<const BYTE*>(&b.id);
+    for (unsigned i = 0; i < sizeof a.id; ++i) {
+        if (x[i] != y[i])
+            return false;
+    }
+    return true;
 }
 
 // The same file with the same content: a file written over in place keeps
 // its index but not its last-write time or size, and a new file may get
 // the index of one just deleted (Wine reuses inodes).
-static bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+static bool SameFile(const Identity& x, const Identity& y)
 {
-    return SameObject(a, b) && a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime &&
+    const BY_HANDLE_FILE_INFORMATION& a = x.information;
+    const BY_HANDLE_FILE_INFORMATION& b = y.information;
+    return SameObject(x, y) && a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime &&
            a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime &&
            a.nFileSizeLow == b.nFileSizeLow && a.nFileSizeHigh == b.nFileSizeHigh;
 }
@@ -86,13 +127,27 @@ static bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_I
 // How a recorded identity is compared: a file's with its content, a
 // folder's by the object alone, as its last-write time changes when the
 // file goes.
-typedef bool (*Comparison)(const BY_HANDLE_FILE_INFORMATION&, const BY_HANDLE_FILE_INFORMATION&);
+typedef bool (*Comparison)(const Identity&, const Identity&);
+
+// What one try at deleting a recorded object came to: refused for now,
+// accepted, refused for good, or not the recorded object under the name;
+// or the name could not be opened for it.
+enum DeletionOutcome { DELETION_REFUSED, DELETION_ACCEPTED, DELETION_DENIED, NOT_THE_RECORDED, NOT_OPENED };
 
 // The name goes when the last handle of the object closes.
 static bool MarkForDeletion(HANDLE handle)
 {
     FILE_DISPOSITION_INFO disposition = {TRUE};
     return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// The same, read-only or not, with DELETE alone: Windows 10 1809 and later.
+// Older Windows and Wine refuse the class (ERROR_INVALID_PARAMETER).
+static bool MarkForDeletionIgnoringReadOnly(HANDLE handle)
+{
+    FILE_DISPOSITION_INFO_EX disposition = {FILE_DISPOSITION_FLAG_DELETE |
+                                            FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
+    return SetFileInformationByHandle(handle, FileDispositionInfoEx, &disposition, sizeof disposition);
 }
 
 // Its times are never set: times of zero stay as they are, and so does the identity.
@@ -104,24 +159,54 @@ static BOOL SetAttributes(HANDLE handle, DWORD attributes)
     return SetFileInformationByHandle(handle, FileBasicInfo, &BasicInfo, sizeof BasicInfo);
 }
 
-// A read-only file refuses deletion; the caller asked for it to go, so the
-// flag goes too, as with del /f. A file still refused (a running exe, say)
-// gets it back. A handle without the right to clear it asks for it the
-// next time.
-static bool DeleteThroughHandle(HANDLE file, DWORD attributes)
+static DeletionOutcome Marked(bool marked)
+{
+    return marked ? DELETION_ACCEPTED : DELETION_REFUSED;
+}
+
+// A read-only file refuses deletion; the caller asked for it to go, so it
+// goes all the same, as with del /f: where the system can, with the flag
+// left as it is, else with the flag cleared first. A file still refused (a
+// running exe, say) gets it back. A handle without the right to clear it
+// asks for it the next time, unless that right was denied: then, where the
+// system cannot delete it without, nothing more can be tried.
+static DeletionOutcome DeleteFileThroughHandle(HANDLE file, DWORD attributes)
 {
     if (MarkForDeletion(file))
-        return true;
+        return DELETION_ACCEPTED;
     if ((attributes & FILE_ATTRIBUTE_READONLY) == 0)
-        return false;
+        return DELETION_REFUSED;
+    if (MarkForDeletionIgnoringReadOnly(file))
+        return DELETION_ACCEPTED;
+    // Where that is refused for now (a running exe), it may pass.
+    if (AttributeRightDenied)
+        return GetLastError() == ERROR_INVALID_PARAMETER ? DELETION_DENIED : DELETION_REFUSED;
     if (!SetAttributes(file, attributes & ~FILE_ATTRIBUTE_READONLY)) {
         AttributeRight = FILE_WRITE_ATTRIBUTES;
-        return false;
+        return DELETION_REFUSED;
     }
     if (MarkForDeletion(file))
-        return true;
+        return DELETION_ACCEPTED;
     SetAttributes(file, attributes);
-    return false;
+    return DELETION_REFUSED;
+}
+
+// A folder keeps its read-only flag, as the handle has no right to clear
+// it, and then stays. A junction or a directory link stays too: deleting
+// it would take the link, whatever the folder it points to still holds.
+static DeletionOutcome DeleteFolderThroughHandle(HANDLE folder, DWORD attributes)
+{
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return DELETION_DENIED;
+    return Marked(MarkForDeletion(folder));
+}
+
+// The errors of an open for deletion that will not pass: the access list
+// denies it, or the medium is read-only. Any other (a sharing violation, a
+// network share's hiccup, a cloud file being fetched) may.
+static bool IsLastingDenial(DWORD error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
 }
 
 static bool IsNotFound(DWORD error)
@@ -132,7 +217,7 @@ static bool IsNotFound(DWORD error)
 // Windows refuses every open of a file whose deletion is pending; Wine opens it.
 static NameState TargetNameState()
 {
-    BY_HANDLE_FILE_INFORMATION now;
+    Identity now;
     DWORD error = ReadIdentityOf(TargetPath, FILE_FLAG_BACKUP_SEMANTICS, &now);
     if (error == 0)
         return SameFile(now, TargetFile) ? NAME_OF_TARGET : NAME_OF_ANOTHER;
@@ -141,8 +226,16 @@ static NameState TargetNameState()
 
 bool NamesTheTarget(const char* path)
 {
-    BY_HANDLE_FILE_INFORMATION now;
+    Identity now;
     return ReadIdentityOf(path, 0, &now) == 0 && SameFile(now, TargetFile);
+}
+
+bool NamesTheTargetWide(const wchar_t* path)
+{
+    Identity now;
+    HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return ReadIdentityThrough(handle, &now) == 0 && SameFile(now, TargetFile);
 }
 
 // Where the walk up from the target has got to.
@@ -168,7 +261,7 @@ bool SeenAlikeInBothViews(RedirectionSwitch redirect)
     *AppendText(ViewPath, TargetPath) = '\0';
     for (;;) {
         // Unredirected first, then as this program sees it, which stays.
-        BY_HANDLE_FILE_INFORMATION seen[2];
+        Identity seen[2];
         DWORD error[2];
         for (BOOLEAN redirected = FALSE; redirected <= TRUE; ++redirected) {
             redirect(redirected);
@@ -185,11 +278,12 @@ bool IdentifyTarget()
 {
     TargetDeleted = false;
     FolderTicksLeft = 0;
+    AttributeRightDenied = false;
     // A folder opens only with backup semantics: here it fails to open.
-    if (ReadIdentityOf(TargetPath, 0, &TargetFile) != 0 ||
-        (TargetFile.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    const DWORD& attributes = TargetFile.information.dwFileAttributes;
+    if (ReadIdentityOf(TargetPath, 0, &TargetFile) != 0 || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return false;
-    AttributeRight = (TargetFile.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? FILE_WRITE_ATTRIBUTES : 0;
+    AttributeRight = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? FILE_WRITE_ATTRIBUTES : 0;
 
     // The drive followed directly by the directory: never longer than the
     // file's path, so it fits. A bare name gives an empty path: no folder.
@@ -199,36 +293,36 @@ bool IdentifyTarget()
     return true;
 }
 
-// What one try at deleting a recorded object came to.
-enum DeletionOutcome { DELETION_REFUSED, DELETION_ACCEPTED, NOT_THE_RECORDED, NOT_OPENED };
+// How an object that is the recorded one is deleted through its handle.
+typedef DeletionOutcome (*Deletion)(HANDLE handle, DWORD attributes);
 
 // The check and the deletion are one operation on one handle: between a
 // check by name and a deletion by name, another process could make the
 // name mean some other file or folder. The handle changes attributes only
-// when opened with that right, as a file's may be; a folder's never is, so
-// its read-only flag stays, and so does the folder.
-static DeletionOutcome DeleteIfRecorded(const char* path, DWORD access, DWORD flags,
-                                        const BY_HANDLE_FILE_INFORMATION& recorded, Comparison same)
+// when opened with that right, as a file's may be; a folder's never is.
+static DeletionOutcome DeleteIfRecorded(const char* path, DWORD access, DWORD flags, const Identity& recorded,
+                                        Comparison same, Deletion deletion)
 {
     HANDLE handle = OpenName(path, DELETE | access, flags);
     if (handle == INVALID_HANDLE_VALUE)
         return NOT_OPENED;
-    BY_HANDLE_FILE_INFORMATION now;
+    Identity now;
     DeletionOutcome outcome = NOT_THE_RECORDED;
-    if (GetFileInformationByHandle(handle, &now) && same(now, recorded))
-        outcome = DeleteThroughHandle(handle, now.dwFileAttributes) ? DELETION_ACCEPTED : DELETION_REFUSED;
+    if (ReadIdentity(handle, &now) && same(now, recorded))
+        outcome = deletion(handle, now.information.dwFileAttributes);
     CloseHandle(handle);
     return outcome;
 }
 
 // The recorded folder, which the system deletes only when it is empty.
 // True once that is settled: the folder is deleted, is not the recorded
-// one, or refuses for good (read-only, say). False while it is not empty
-// or is in use, which may pass.
+// one, or stays for good (read-only, or a link). False while it is not
+// empty or is in use, which may pass.
 static bool RemoveTargetFolder()
 {
-    DeletionOutcome outcome = DeleteIfRecorded(TargetPath, 0, FILE_FLAG_BACKUP_SEMANTICS, TargetFolder, SameObject);
-    if (outcome == DELETION_ACCEPTED || outcome == NOT_THE_RECORDED)
+    DeletionOutcome outcome = DeleteIfRecorded(TargetPath, 0, FILE_FLAG_BACKUP_SEMANTICS, TargetFolder, SameObject,
+                                               DeleteFolderThroughHandle);
+    if (outcome != DELETION_REFUSED && outcome != NOT_OPENED)
         return true;
     DWORD error = GetLastError();
     return error != ERROR_DIR_NOT_EMPTY && error != ERROR_SHARING_VIOLATION;
@@ -238,15 +332,28 @@ static bool RemoveTargetFolder()
 // program holds its exe, or its deletion pending (Windows then refuses
 // even the look at it): the deletion waits. Gone, or another object under
 // the name: not the target. Still the target, its identity read, yet
-// refused: a denial that will not pass, so the wait would be for nothing.
+// denied for good: the wait would be for nothing, unless it was the right
+// to write attributes that was denied, and DELETE alone may still do.
 static DeletionOutcome DeleteTarget()
 {
-    DeletionOutcome outcome = DeleteIfRecorded(TargetPath, AttributeRight, 0, TargetFile, SameFile);
-    if (outcome != NOT_OPENED)
-        return outcome;
-    if (GetLastError() == ERROR_SHARING_VIOLATION)
-        return DELETION_REFUSED;
-    return TargetNameState() == NAME_UNREADABLE ? DELETION_REFUSED : NOT_THE_RECORDED;
+    for (;;) {
+        DeletionOutcome outcome =
+            DeleteIfRecorded(TargetPath, AttributeRight, 0, TargetFile, SameFile, DeleteFileThroughHandle);
+        if (outcome != NOT_OPENED)
+            return outcome;
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION)
+            return DELETION_REFUSED;
+        const NameState state = TargetNameState();
+        if (state != NAME_OF_TARGET)
+            return state == NAME_UNREADABLE ? DELETION_REFUSED : NOT_THE_RECORDED;
+        if (!IsLastingDenial(error))
+            return DELETION_REFUSED;
+        if (AttributeRight == 0)
+            return DELETION_DENIED;
+        AttributeRight = 0;
+        AttributeRightDenied = true;
+    }
 }
 
 bool TryRemoveTarget()
@@ -257,7 +364,7 @@ bool TryRemoveTarget()
         // or new content under the name: the job is no longer this one's.
         DeletionOutcome outcome = DeleteTarget();
         if (outcome != DELETION_ACCEPTED)
-            return outcome == NOT_THE_RECORDED;
+            return outcome != DELETION_REFUSED;
         TargetDeleted = true;
     }
     if (FolderTicksLeft == 0) {

@@ -3,7 +3,7 @@
 #include "platform.h"
 
 // True when TargetPath names a file, not a folder or a device, at start.
-// Records what makes it that file (its volume and file index, last-write
+// Records what makes it that file (its volume and file id, last-write
 // time and size) and the identity of the folder that holds it, so that the
 // attempts delete this file and this folder, never whatever takes their
 // names later. False: there is nothing to remove, and nothing is touched.
@@ -12,6 +12,9 @@ bool IdentifyTarget();
 // True when path names the file that IdentifyTarget recorded, with the
 // same content.
 bool NamesTheTarget(const char* path);
+// The same for a wide path, which may be long (\\?\) and hold names that
+// the ANSI code page does not.
+bool NamesTheTargetWide(const wchar_t* path);
 
 // Turns a 32-bit program's file system redirection on (TRUE) or off, as
 // Wow64EnableWow64FsRedirection does under 64-bit Windows.

@@ -84,6 +84,30 @@ TEST_F(Remover, EndsAtOnceWithoutAWindowOnATailThatNamesNoFileToRemove)
     }
 }
 
+// Its own image is found by its whole wide name: the image in a folder
+// whose name the ANSI code page holds only by best fit (Łukasz, in code
+// pages 1252 and 932 alike), started through a hard link, is still its own,
+// and so is a look-alike never taken for it.
+TEST_F(Remover, EndsAtOnceOnItsOwnImageThroughAHardLinkOutsideTheCodePage)
+{
+    const std::wstring foreign = Widen(PathOf("")) + L"\\\u0141ukasz";
+    ASSERT_TRUE(CreateDirectoryW(foreign.c_str(), nullptr));
+    MakeFolder("Linked");
+    for (const wchar_t* image : {REMOVER_IMAGE, ANSI_REMOVER_IMAGE}) {
+        SCOPED_TRACE(image == REMOVER_IMAGE ? "UTF-8 image" : "ANSI image");
+        const std::wstring copy = foreign + L"\\remover.exe";
+        const std::string link = PathOf("Linked\\remover.exe");
+        ASSERT_TRUE(CopyFileW((Widen(ProgramFolder()) + image).c_str(), copy.c_str(), FALSE));
+        DeleteFileA(link.c_str());
+        ASSERT_TRUE(CreateHardLinkW(Widen(link).c_str(), copy.c_str(), nullptr));
+
+        const Watched watched = WatchWindowsMade(Widen("remover.exe " + link), HANG_MS, Launch().Image(copy));
+        EXPECT_TRUE(watched.windows.empty());
+        EXPECT_EQ(0u, WaitForExit(watched.process, 0));
+        EXPECT_TRUE(Exists("Linked\\remover.exe"));
+    }
+}
+
 TEST_F(Remover, RemovesADeletableTargetAndItsFolderAtTheFirstTick)
 {
     const std::string target = MakeTool();

@@ -14,7 +14,11 @@
 // - a file that nothing keeps from going goes at the next tick, and so
 //   does a folder that nothing keeps within those two seconds;
 // - a file refused for good (its access list denies deletion, or the
-//   read-only flag and the right to clear it) ends the wait at once;
+//   read-only flag and the right to clear it where the system cannot
+//   delete it without) ends the wait at once; an error that may pass (a
+//   network share's hiccup) does not;
+// - a folder that is a junction or a link is never deleted;
+// - an object is told apart by its 128-bit id where the system gives one;
 // - a read-only flag stays on a file that stays.
 
 #include <cstddef>
@@ -57,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         world.target = NewDevice();
     world.folder = NewObject(true, false);
     world.folderHoldsOthers = (start & 0x10) != 0;
+    const uint8_t system = script.Next();
+    world.answersFileId = (system & 1) != 0;
+    world.takesDispositionEx = (system & 2) != 0;
+    world.objects[world.folder].reparsePoint = (system & 4) != 0;
     const int original = world.target;
     world.originalTarget = original;
     world.originalFolder = world.folder;
@@ -70,6 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t access = script.Next();
         world.objects[original].deniesDelete = access % 8 == 1;
         world.objects[original].deniesWriteAttributes = access % 8 == 2;
+        // Errors that an open for deletion may meet, of which only the
+        // first two are for good.
+        const DWORD errors[] = {ERROR_WRITE_PROTECT, 53, 64, 362, 6800};
+        if (access % 8 == 3) {
+            const int error = (access >> 3) % 5;
+            world.objects[original].deleteError = errors[error];
+            world.objects[original].errorPasses = error != 0;
+        }
     }
     const bool wasReadOnly = original >= 0 && world.objects[original].readOnly;
 
@@ -82,8 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const Object& target = world.objects[original];
-    const bool refusedForGood = target.deniesDelete || (target.readOnly && target.deniesWriteAttributes);
+    // Denied for good: at once. Read-only with the right to clear the flag
+    // denied, where the system cannot delete it without: once a holder
+    // without delete sharing lets the program open it for deletion.
+    const bool deniedForGood = target.deniesDelete || (target.deleteError != 0 && !target.errorPasses);
+    const bool readOnlyForGood = target.readOnly && target.deniesWriteAttributes && !world.takesDispositionEx;
+    const bool folderIsALink = world.objects[world.originalFolder].reparsePoint;
     int nameGoneTick = -1; // the tick at which the name went by the program's deletion
+    bool takenAtOnce = false;
     for (int tick = 0; tick < 64; ++tick) {
         ApplyEvent(script.Next());
         const bool ended = TryRemoveTarget();
@@ -91,27 +113,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // program's own deletion and was the folder it had seen.
         Check(world.wrongDeletions == 0);
         if (world.folderDeletedByProgram)
-            Check(target.deletedByProgram && world.target != original);
+            Check(target.deletedByProgram && world.target != original && !folderIsALink);
         if (world.target == original) {
-            // The wait ends when the name no longer names that file, or at
-            // once on a refusal that will not pass.
-            Check(ended == (refusedForGood && !target.pending));
+            // The wait ends when the name no longer names that file, or on
+            // a refusal that will not pass.
             const bool kept = world.holder == original && world.holderSharing != NO_HOLDER;
+            const bool heldAgainstDeletion = kept && (world.holderSharing & FILE_SHARE_DELETE) == 0;
+            Check(ended == ((deniedForGood || (readOnlyForGood && !heldAgainstDeletion)) && !target.pending));
             // Nothing keeps it from going: then it went.
-            if (!ended && !kept && !target.running && !target.pendingByOthers)
+            if (!ended && !kept && target.deleteError == 0 && !target.running && !target.pendingByOthers)
                 std::abort();
         } else if (!target.deletedByProgram) {
             Check(ended);
         } else {
-            if (nameGoneTick < 0)
+            // Another file that took the name the moment it went ends the
+            // wait at once: the folder is not empty, and that file stays.
+            if (nameGoneTick < 0) {
                 nameGoneTick = tick;
+                takenAtOnce = world.target >= 0;
+            }
             const bool folderThere = world.folder == world.originalFolder && world.folder >= 0;
-            const bool folderKept = world.folderHoldsOthers || world.target >= 0;
+            const bool folderKept = world.folderHoldsOthers || world.target >= 0 || folderIsALink;
             // Nothing keeps the folder: it went, and the wait is over.
             if (folderThere && !folderKept)
                 std::abort();
-            // Kept: the wait goes on for about two seconds, then ends.
-            Check(ended == (!folderThere || tick - nameGoneTick >= 8));
+            // Kept: the wait goes on for about two seconds, then ends; a
+            // link ends it at once.
+            Check(ended == (!folderThere || folderIsALink || takenAtOnce || tick - nameGoneTick >= 8));
         }
         // A file that stays keeps its read-only flag.
         if (!target.deletedByProgram)

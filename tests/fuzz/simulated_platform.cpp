@@ -83,7 +83,7 @@ void ApplyEvent(unsigned char event)
 {
     World& w = TheWorld;
     Object* target = w.target >= 0 ? &w.objects[w.target] : nullptr;
-    switch (event % 8) {
+    switch (event % 10) {
     case 1: // the holder lets go; a running exe has exited
         if (w.holder >= 0) {
             w.objects[w.holder].running = false;
@@ -140,6 +140,32 @@ void ApplyEvent(unsigned char event)
                 w.folder = made;
         }
         break;
+    case 8: // the error that kept it passes
+        if (target != nullptr && target->errorPasses)
+            target->deleteError = 0;
+        break;
+    case 9: // on ReFS, the holder lets go, another process deletes the name, and a new file takes it at
+            // once, with the whole 64-bit index of the old one, its time and its size, but not its id
+        if (target != nullptr && w.answersFileId && !target->folder && !target->running && !target->readOnly) {
+            const int old = w.target;
+            w.holder = -1;
+            w.holderSharing = NO_HOLDER;
+            if (!target->pending) {
+                target->pending = true;
+                target->pendingByOthers = true;
+                target->changedByOthers = true;
+            }
+            RemoveIfDone(old);
+            int made = w.target < 0 ? NewObject(false, false) : -1;
+            if (made >= 0) {
+                w.objects[made].index = w.objects[old].index;
+                w.objects[made].time = w.objects[old].time;
+                w.objects[made].size = w.objects[old].size;
+                w.objects[made].idHigh = w.objects[old].idHigh + 1;
+                w.target = made;
+            }
+        }
+        break;
     default:
         break;
     }
@@ -170,6 +196,10 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD, DWORD fl
         LastError = ERROR_ACCESS_DENIED;
         return INVALID_HANDLE_VALUE;
     }
+    if ((access & DELETE) != 0 && o.deleteError != 0) {
+        LastError = o.deleteError;
+        return INVALID_HANDLE_VALUE;
+    }
     if ((access & DELETE) != 0 && HeldBy(object) && (w.holderSharing & FILE_SHARE_DELETE) == 0) {
         LastError = ERROR_SHARING_VIOLATION;
         return INVALID_HANDLE_VALUE;
@@ -182,6 +212,13 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD, DWORD fl
         }
     }
     LastError = ERROR_GEN_FAILURE;
+    return INVALID_HANDLE_VALUE;
+}
+
+HANDLE CreateFileW(const wchar_t*, DWORD, DWORD, void*, DWORD, DWORD, HANDLE)
+{
+    // The program's own image is no name of this world.
+    LastError = ERROR_PATH_NOT_FOUND;
     return INVALID_HANDLE_VALUE;
 }
 
@@ -204,7 +241,8 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
     const Object& o = TheWorld.objects[HandleOf(handle)->object];
     *information = {};
     information->dwFileAttributes = (o.folder ? FILE_ATTRIBUTE_DIRECTORY : 0) |
-                                    (o.readOnly ? FILE_ATTRIBUTE_READONLY : 0);
+                                    (o.readOnly ? FILE_ATTRIBUTE_READONLY : 0) |
+                                    (o.reparsePoint ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
     if (information->dwFileAttributes == 0)
         information->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
     information->ftLastWriteTime.dwLowDateTime = o.time;
@@ -215,11 +253,36 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
     return 1;
 }
 
+BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id)
+{
+    const Object& o = TheWorld.objects[HandleOf(handle)->object];
+    if (!TheWorld.answersFileId) {
+        LastError = ERROR_INVALID_PARAMETER;
+        return 0;
+    }
+    *id = {};
+    id->VolumeSerialNumber = 7;
+    const DWORD words[4] = {o.index, 0, o.idHigh, 0};
+    std::memcpy(id->FileId.Identifier, words, sizeof words);
+    return 1;
+}
+
 BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD)
 {
     World& w = TheWorld;
     const Handle& h = *HandleOf(handle);
     Object& o = w.objects[h.object];
+    bool ignoreReadOnly = false;
+    if (kind == FileDispositionInfoEx) {
+        const DWORD flags = static_cast<FILE_DISPOSITION_INFO_EX*>(information)->Flags;
+        if (!w.takesDispositionEx) {
+            LastError = ERROR_INVALID_PARAMETER;
+            return 0;
+        }
+        if ((flags & FILE_DISPOSITION_FLAG_DELETE) == 0)
+            return 1;
+        ignoreReadOnly = (flags & FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE) != 0;
+    }
     if (kind == FileBasicInfo) {
         const DWORD attributes = static_cast<FILE_BASIC_INFO*>(information)->FileAttributes;
         if ((h.access & FILE_WRITE_ATTRIBUTES) == 0) {
@@ -230,7 +293,7 @@ BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
             o.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
         return 1;
     }
-    if ((h.access & DELETE) == 0 || o.readOnly || o.running) {
+    if ((h.access & DELETE) == 0 || (o.readOnly && !ignoreReadOnly) || o.running) {
         LastError = ERROR_ACCESS_DENIED;
         return 0;
     }

@@ -21,7 +21,15 @@ struct Object {
     // Access that the object's access list refuses this program, for good.
     bool deniesDelete;
     bool deniesWriteAttributes;
+    // The error with which an open for deletion fails (a read-only medium,
+    // a network share's hiccup), for good or until it passes; 0 for none.
+    DWORD deleteError;
+    bool errorPasses;
+    // A junction or a directory link.
+    bool reparsePoint;
     DWORD index;
+    // The high half of the 128-bit file id, which ReFS uses.
+    DWORD idHigh;
     DWORD time;
     DWORD size;
     int handles;
@@ -44,6 +52,10 @@ struct World {
     bool folderDeletedByProgram;
     int originalTarget;
     int originalFolder;
+    // Windows 8 and later answer FileIdInfo; Windows 10 1809 and later
+    // take FileDispositionInfoEx, older Windows and Wine refuse it (87).
+    bool answersFileId;
+    bool takesDispositionEx;
 };
 
 World& ResetWorld();

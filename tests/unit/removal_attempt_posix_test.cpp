@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -66,6 +68,172 @@ TEST_F(DeniedTarget, EndsAtOnceOnADenialThatWillNotPass)
             fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
         fs::remove_all(PathOf("Tool"));
     }
+}
+
+// Setting an environment variable of the native layer's for the length of a scope.
+class Faked {
+public:
+    Faked(const char* variable, const std::string& value) : variable_(variable)
+    {
+        setenv(variable, value.c_str(), 1);
+    }
+    ~Faked() { unsetenv(variable_); }
+
+private:
+    const char* variable_;
+};
+
+// Only a denial that will not pass ends the wait at the open for deletion:
+// access denied, or a read-only medium. Any other error there may pass (a
+// network share that is not reachable for a moment, an unexpected network
+// error, a cloud file being fetched, a transaction in the way), and the
+// file goes once it has.
+TEST_F(DeniedTarget, EndsOnlyOnAnErrorThatWillNotPass)
+{
+    const struct {
+        DWORD error;
+        bool lasting;
+    } cases[] = {
+        {ERROR_ACCESS_DENIED, true}, {ERROR_WRITE_PROTECT, true}, {53, false},
+        {64, false},                 {362, false},                {6800, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("error " + std::to_string(c.error));
+        MakeFolder("Tool");
+        MakeFile("Tool/tool.exe");
+        const std::string target = PathOf("Tool/tool.exe");
+        StoreTarget(target.c_str());
+        ASSERT_TRUE(IdentifyTarget());
+        bool ended;
+        {
+            Faked error("REMOVER_FAKE_DENIED", "10000/" + std::to_string(c.error) + ":" + target);
+            ended = TryRemoveTarget();
+            EXPECT_EQ(c.lasting, ended);
+            if (!ended)
+                EXPECT_FALSE(TryRemoveTarget());
+            EXPECT_TRUE(fs::exists(target));
+        }
+        if (!ended) {
+            EXPECT_TRUE(TryRemoveTarget());
+            EXPECT_FALSE(Exists("Tool"));
+        }
+        fs::remove_all(PathOf("Tool"));
+    }
+}
+
+// A read-only file whose attributes the user may not write: Windows 10
+// 1809 and later delete it with DELETE alone (FileDispositionInfoEx,
+// ignoring the flag); older Windows and Wine refuse that class, and the
+// wait ends with the file and its flag as they were.
+TEST_F(DeniedTarget, DeletesAReadOnlyFileWithDeleteAloneWhereTheSystemCan)
+{
+    for (const bool takesDispositionEx : {true, false}) {
+        SCOPED_TRACE(takesDispositionEx ? "Windows 10 1809 and later" : "older Windows, Wine");
+        MakeFolder("Tool");
+        MakeFile("Tool/tool.exe");
+        const std::string target = PathOf("Tool/tool.exe");
+        fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        StoreTarget(target.c_str());
+        ASSERT_TRUE(IdentifyTarget());
+        {
+            Faked denied("REMOVER_FAKE_DENIED", "100:" + target);
+            std::unique_ptr<Faked> system;
+            if (takesDispositionEx)
+                system = std::make_unique<Faked>("REMOVER_FAKE_DISPOSITION_EX", "1");
+            EXPECT_TRUE(TryRemoveTarget());
+        }
+        EXPECT_EQ(!takesDispositionEx, fs::exists(target));
+        EXPECT_EQ(!takesDispositionEx, Exists("Tool"));
+        if (fs::exists(target)) {
+            EXPECT_EQ(fs::perms::none, fs::status(target).permissions() & fs::perms::owner_write);
+            fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+        }
+        fs::remove_all(PathOf("Tool"));
+    }
+}
+
+// The identity is the 128-bit FileIdInfo where the system answers it:
+// on ReFS two objects may share the low 64 bits, the file index, and
+// differ only in the high half. Where the system does not answer it
+// (before Windows 8), the volume and the index stand in for it.
+TEST_F(DeniedTarget, TellsObjectsApartByTheirWholeFileId)
+{
+    const struct {
+        const char* what;
+        const char* variable;
+        bool highHalfDiffers;
+        bool targetGoes;
+    } cases[] = {
+        {"the same id", "REMOVER_FAKE_ID_HIGH", false, true},
+        {"the same index, another high half", "REMOVER_FAKE_ID_HIGH", true, false},
+        {"no id answered: the index", "REMOVER_FAKE_NO_FILE_ID", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFolder("Tool");
+        MakeFile("Tool/tool.exe");
+        const std::string target = PathOf("Tool/tool.exe");
+        StoreTarget(target.c_str());
+        std::unique_ptr<Faked> noId;
+        if (std::string(c.variable) == "REMOVER_FAKE_NO_FILE_ID")
+            noId = std::make_unique<Faked>(c.variable, "1");
+        ASSERT_TRUE(IdentifyTarget());
+        Faked high("REMOVER_FAKE_ID_HIGH", (c.highHalfDiffers ? "1:" : "0:") + target);
+        EXPECT_TRUE(TryRemoveTarget());
+        EXPECT_EQ(!c.targetGoes, fs::exists(target));
+        fs::remove_all(PathOf("Tool"));
+    }
+}
+
+// A folder that is a link (a junction, or a directory symbolic link, as an
+// install folder moved to another drive and linked back) stays: deleting
+// it would take the link whatever its target still holds. The file is
+// deleted through it.
+TEST_F(DeniedTarget, KeepsAFolderThatIsALink)
+{
+    MakeFolder("Moved");
+    MakeFile("Moved/tool.exe");
+    std::error_code error;
+    fs::create_directory_symlink(PathOf("Moved"), PathOf("Tool"), error);
+    if (error)
+        GTEST_SKIP() << "no symbolic links here: " << error.message();
+    StoreTarget(PathOf("Tool/tool.exe").c_str());
+    ASSERT_TRUE(IdentifyTarget());
+
+    EXPECT_TRUE(TryRemoveTarget());
+    EXPECT_FALSE(Exists("Moved/tool.exe"));
+    EXPECT_TRUE(fs::is_symlink(PathOf("Tool")));
+    EXPECT_TRUE(Exists("Moved"));
+}
+
+// Its own image is found by its wide name, of any length and in any
+// script: here a path over 260 characters, in a folder that no ANSI code
+// page but UTF-8 holds.
+TEST_F(DeniedTarget, FindsTheTargetByAWideNameOfAnyLength)
+{
+    // UTF-8, as the native layer speaks it.
+    const auto narrow = [](const std::wstring& wide) {
+        char bytes[4096];
+        const int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, bytes, sizeof bytes, nullptr, nullptr);
+        return std::string(bytes, length > 0 ? length - 1 : 0);
+    };
+    const std::wstring root = fs::path(PathOf("")).wstring();
+    const std::wstring folder = root + L"/\u0141ukasz \u4E88\u5B9A/" + std::wstring(240, L'n');
+    fs::create_directories(narrow(folder));
+    const std::wstring image = folder + L"/image.exe";
+    const std::wstring other = folder + L"/other.exe";
+    std::ofstream(narrow(image)) << "image";
+    std::ofstream(narrow(other)) << "image";
+    ASSERT_GT(image.size(), 260u);
+    // TargetPath takes 255 bytes: the target is a short name of the same file.
+    fs::create_hard_link(narrow(image), PathOf("x"));
+    StoreTarget(PathOf("x").c_str());
+    ASSERT_TRUE(IdentifyTarget());
+
+    EXPECT_TRUE(NamesTheTargetWide(image.c_str()));
+    EXPECT_FALSE(NamesTheTargetWide(other.c_str()));
+    EXPECT_FALSE(NamesTheTargetWide((folder + L"/absent.exe").c_str()));
 }
 
 // A read-only folder (Windows sets the flag on customized folders) is never

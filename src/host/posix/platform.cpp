@@ -83,15 +83,37 @@ FILETIME FileTimeOf(const struct timespec& time)
 
 } // namespace
 
-// True when the faked access list of REMOVER_FAKE_DENIED refuses access to path.
+// The error that a faked refusal gives; errno is then EPROTO, which no call
+// of this layer sets otherwise.
+static DWORD FakedError;
+
+// A number, then ':' and path, in variable's value: that number, or
+// fallback when the variable is unset or names another path.
+static unsigned long FakedForPath(const char* variable, const char* path, int base, unsigned long fallback,
+                                  char** rest = nullptr)
+{
+    const char* value = std::getenv(variable);
+    if (value == nullptr)
+        return fallback;
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(value, &end, base);
+    if (rest != nullptr)
+        *rest = end;
+    while (*end != ':' && *end != '\0')
+        ++end;
+    return *end == ':' && std::strcmp(end + 1, path) == 0 ? number : fallback;
+}
+
+// True when the faked access list of REMOVER_FAKE_DENIED refuses access to
+// path; FakedError then says why.
 static bool IsDenied(const char* path, DWORD access)
 {
-    const char* denied = std::getenv("REMOVER_FAKE_DENIED");
-    if (denied == nullptr)
-        return false;
     char* rest = nullptr;
-    const unsigned long mask = std::strtoul(denied, &rest, 16);
-    return rest != nullptr && *rest == ':' && std::strcmp(rest + 1, path) == 0 && (access & mask) != 0;
+    const unsigned long mask = FakedForPath("REMOVER_FAKE_DENIED", path, 16, 0, &rest);
+    if ((access & mask) == 0)
+        return false;
+    FakedError = *rest == '/' ? static_cast<DWORD>(std::strtoul(rest + 1, nullptr, 10)) : ERROR_ACCESS_DENIED;
+    return true;
 }
 
 HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD, DWORD flags, HANDLE)
@@ -108,12 +130,19 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD, DWORD fl
         return INVALID_HANDLE_VALUE;
     }
     if (IsDenied(path, access)) {
-        errno = EACCES;
+        errno = EPROTO;
         return INVALID_HANDLE_VALUE;
     }
-    // With O_NOFOLLOW, O_PATH opens a symbolic link itself; without, what it points to.
+    // With O_NOFOLLOW, O_PATH opens a symbolic link itself; without, what it
+    // points to. Linux follows a link named with a trailing separator, which
+    // Windows opens as the link all the same.
     int follow = (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? O_NOFOLLOW : 0;
-    int descriptor = open(path, O_PATH | follow | O_CLOEXEC);
+    char name[sizeof free->path];
+    std::strcpy(name, path);
+    size_t length = std::strlen(name);
+    if (follow != 0 && length > 1 && name[length - 1] == '/')
+        name[length - 1] = '\0';
+    int descriptor = open(name, O_PATH | follow | O_CLOEXEC);
     if (descriptor < 0)
         return INVALID_HANDLE_VALUE;
     struct stat status;
@@ -126,8 +155,17 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD, DWORD fl
     free->open = true;
     free->descriptor = descriptor;
     free->access = access;
-    std::strcpy(free->path, path);
+    std::strcpy(free->path, name);
     return free;
+}
+
+HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD sharing, void* security, DWORD creation,
+                   DWORD flags, HANDLE templateFile)
+{
+    static char narrow[4096];
+    if (WideCharToMultiByte(CP_UTF8, 0, path, -1, narrow, sizeof narrow, nullptr, nullptr) == 0)
+        return INVALID_HANDLE_VALUE;
+    return CreateFileA(narrow, access, sharing, security, creation, flags, templateFile);
 }
 
 BOOL CloseHandle(HANDLE handle)
@@ -151,8 +189,14 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
     if (fstat(Entry(handle)->descriptor, &status) != 0)
         return 0;
     *information = {};
-    // As on Windows, a folder may be read-only too.
-    information->dwFileAttributes = (S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0) |
+    // As on Windows, a folder may be read-only too, and a link to a folder
+    // is a folder that is a reparse point.
+    struct stat target;
+    const bool link = S_ISLNK(status.st_mode);
+    const bool folder = S_ISDIR(status.st_mode) || (link && stat(Entry(handle)->path, &target) == 0 &&
+                                                    S_ISDIR(target.st_mode));
+    information->dwFileAttributes = (folder ? FILE_ATTRIBUTE_DIRECTORY : 0) |
+                                    (link ? FILE_ATTRIBUTE_REPARSE_POINT : 0) |
                                     (IsReadOnly(status) ? FILE_ATTRIBUTE_READONLY : 0);
     if (information->dwFileAttributes == 0)
         information->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
@@ -163,6 +207,22 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
     information->nNumberOfLinks = static_cast<DWORD>(status.st_nlink);
     information->nFileIndexHigh = static_cast<DWORD>(static_cast<unsigned long long>(status.st_ino) >> 32);
     information->nFileIndexLow = static_cast<DWORD>(status.st_ino);
+    return 1;
+}
+
+BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id)
+{
+    struct stat status;
+    if (std::getenv("REMOVER_FAKE_NO_FILE_ID") != nullptr || fstat(Entry(handle)->descriptor, &status) != 0) {
+        errno = EINVAL;
+        return 0;
+    }
+    *id = {};
+    id->VolumeSerialNumber = status.st_dev;
+    const unsigned long long halves[2] = {
+        static_cast<unsigned long long>(status.st_ino),
+        FakedForPath("REMOVER_FAKE_ID_HIGH", Entry(handle)->path, 10, 0)};
+    std::memcpy(id->FileId.Identifier, halves, sizeof halves);
     return 1;
 }
 
@@ -195,10 +255,21 @@ BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
                                      ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
                                      : mode | S_IWUSR) == 0;
     }
-    if (!static_cast<FILE_DISPOSITION_INFO*>(information)->DeleteFile)
+    bool ignoreReadOnly = false;
+    if (kind == FileDispositionInfoEx) {
+        const DWORD flags = static_cast<FILE_DISPOSITION_INFO_EX*>(information)->Flags;
+        if (std::getenv("REMOVER_FAKE_DISPOSITION_EX") == nullptr) {
+            errno = EINVAL;
+            return 0;
+        }
+        if ((flags & FILE_DISPOSITION_FLAG_DELETE) == 0)
+            return 1;
+        ignoreReadOnly = (flags & FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE) != 0;
+    } else if (!static_cast<FILE_DISPOSITION_INFO*>(information)->DeleteFile) {
         return 1;
+    }
     // Windows refuses to delete a read-only file or folder.
-    if (IsReadOnly(named)) {
+    if (IsReadOnly(named) && !ignoreReadOnly) {
         errno = EACCES;
         return 0;
     }
@@ -222,6 +293,10 @@ DWORD GetLastError()
     case EBUSY:
     case ETXTBSY:
         return ERROR_SHARING_VIOLATION;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case EPROTO:
+        return FakedError;
     default:
         return ERROR_GEN_FAILURE;
     }

@@ -14,6 +14,7 @@ typedef unsigned char BOOLEAN;
 typedef unsigned char BYTE;
 typedef unsigned int DWORD;
 typedef long long LONGLONG;
+typedef unsigned long long ULONGLONG;
 typedef void* HANDLE;
 
 union LARGE_INTEGER {
@@ -50,7 +51,25 @@ struct FILE_DISPOSITION_INFO {
     BOOLEAN DeleteFile;
 };
 
-enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0, FileDispositionInfo = 4 };
+struct FILE_DISPOSITION_INFO_EX {
+    DWORD Flags;
+};
+
+struct FILE_ID_128 {
+    BYTE Identifier[16];
+};
+
+struct FILE_ID_INFO {
+    ULONGLONG VolumeSerialNumber;
+    FILE_ID_128 FileId;
+};
+
+enum FILE_INFO_BY_HANDLE_CLASS {
+    FileBasicInfo = 0,
+    FileDispositionInfo = 4,
+    FileIdInfo = 18,
+    FileDispositionInfoEx = 21
+};
 
 // The calling convention of system calls, which Linux does not distinguish.
 #define WINAPI
@@ -71,12 +90,17 @@ constexpr DWORD FILE_TYPE_CHAR = 2;
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+constexpr DWORD FILE_DISPOSITION_FLAG_DELETE = 0x1;
+constexpr DWORD FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE = 0x10;
 constexpr DWORD ERROR_INVALID_FUNCTION = 1;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_GEN_FAILURE = 31;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_UTF8 = 65001;
@@ -88,14 +112,19 @@ constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x400;
 char* GetCommandLineA();
 
 // Opens an existing name: with FILE_FLAG_OPEN_REPARSE_POINT a symbolic link
-// itself, else what it points to. A folder opens only with
-// FILE_FLAG_BACKUP_SEMANTICS, as on Windows. Sharing is not checked, nor
-// Linux's permissions; but as Windows checks the access asked for at the
-// open, an access list can be faked for the tests: the environment
-// variable REMOVER_FAKE_DENIED, "MASK:PATH" with MASK in hexadecimal,
-// refuses with access denied every open of PATH that asks for a right in
-// MASK (DELETE, FILE_WRITE_ATTRIBUTES). INVALID_HANDLE_VALUE on failure.
+// itself (a trailing separator too, as on Windows), else what it points to.
+// A folder opens only with FILE_FLAG_BACKUP_SEMANTICS, as on Windows.
+// Sharing is not checked, nor Linux's permissions; but as Windows checks
+// the access asked for at the open, an access list can be faked for the
+// tests: the environment variable REMOVER_FAKE_DENIED, "MASK:PATH" with
+// MASK in hexadecimal, refuses every open of PATH that asks for a right in
+// MASK (DELETE, FILE_WRITE_ATTRIBUTES) with access denied, or with the
+// error ERROR, in decimal, given as "MASK/ERROR:PATH" (a network share's
+// ERROR_BAD_NETPATH, 53, say). INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileA(const char* path, DWORD access, DWORD sharing, void* security, DWORD creation,
+                   DWORD flags, HANDLE templateFile);
+// The same for a wide path, converted to UTF-8.
+HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD sharing, void* security, DWORD creation,
                    DWORD flags, HANDLE templateFile);
 BOOL CloseHandle(HANDLE handle);
 
@@ -103,21 +132,34 @@ BOOL CloseHandle(HANDLE handle);
 DWORD GetFileType(HANDLE handle);
 
 // The device and inode as volume and index, the modification time, the
-// size, and the folder and read-only attributes (read-only: nobody may write).
+// size, and the folder, read-only (nobody may write) and reparse-point (a
+// symbolic link; a folder too when it points to one) attributes.
 BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information);
+
+// FileIdInfo, as Windows 8 and later answer it: the device as the volume,
+// the inode in the low half of the 128-bit id and, for the tests, a high
+// half faked by REMOVER_FAKE_ID_HIGH, "N:PATH", for a handle opened on
+// PATH, as ReFS tells apart objects whose low halves match. FALSE, as
+// before Windows 8, when REMOVER_FAKE_NO_FILE_ID is set.
+BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id);
 
 // FileBasicInfo sets or clears the read-only attribute through the write
 // bits, with a handle opened with FILE_WRITE_ATTRIBUTES; FileDispositionInfo
 // removes the open object, with a handle opened with DELETE, if its name
 // still names it: only when it is not read-only, and a folder only when
-// empty.
+// empty. FileDispositionInfoEx, as Windows 10 1809 and later take it when
+// REMOVER_FAKE_DISPOSITION_EX is set, does the same, read-only or not with
+// FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE; as older Windows and
+// Wine, it fails otherwise with ERROR_INVALID_PARAMETER.
 BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* information,
                                 DWORD size);
 
 // Why the last call failed: ERROR_FILE_NOT_FOUND for an absent name,
 // ERROR_PATH_NOT_FOUND when a folder on the way is not one,
 // ERROR_DIR_NOT_EMPTY, ERROR_ACCESS_DENIED for a refusal,
-// ERROR_SHARING_VIOLATION for a busy file, else ERROR_GEN_FAILURE.
+// ERROR_SHARING_VIOLATION for a busy file, ERROR_INVALID_PARAMETER for a
+// class not taken, the faked error of REMOVER_FAKE_DENIED, else
+// ERROR_GEN_FAILURE.
 DWORD GetLastError();
 
 // The ANSI code page: UTF-8, as Windows 10 1903 and later make it for a

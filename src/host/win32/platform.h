@@ -4,6 +4,26 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+// FileDispositionInfoEx (Windows 10 1607 and later), which mingw-w64's
+// headers declare only for a _WIN32_WINNT beyond any they define.
+constexpr FILE_INFO_BY_HANDLE_CLASS FileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+
 // Constants that live in the code section: the image then needs no
 // read-only data section of its own, 512 bytes of a file of a few KB.
 #define REMOVER_CODE_CONSTANT __attribute__((section(".text$constants")))
+
+// The address of a function of kernel32 looked up by name, or null where it
+// has none: looked up, not imported, where the program must start without
+// it, or where the name would cost the import table a block of its own.
+void* KernelFunctionAddress(const char* name);
+
+template <typename Function>
+Function KernelFunction(const char* name)
+{
+    return reinterpret_cast<Function>(KernelFunctionAddress(name));
+}
+
+// The volume and 128-bit file id of the handle's object
+// (GetFileInformationByHandleEx with FileIdInfo, Windows 8 and later);
+// false where the system or the file system does not answer it.
+BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id);

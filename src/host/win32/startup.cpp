@@ -5,27 +5,17 @@
 #include "removal_attempt.h"
 #include "target_path.h"
 
-// Without an extension the system adds ".dll".
-REMOVER_CODE_CONSTANT static const char KERNEL32_NAME[] = "kernel32";
 REMOVER_CODE_CONSTANT static const char SET_DEFAULT_DLL_DIRECTORIES_NAME[] = "SetDefaultDllDirectories";
 REMOVER_CODE_CONSTANT static const char WOW64_REDIRECTION_NAME[] = "Wow64EnableWow64FsRedirection";
-REMOVER_CODE_CONSTANT static const char GET_MODULE_FILE_NAME_NAME[] = "GetModuleFileNameA";
+REMOVER_CODE_CONSTANT static const char GET_MODULE_FILE_NAME_NAME[] = "GetModuleFileNameW";
 
 static char ExactPath[TARGET_PATH_SIZE];
 // No full path longer than this has an ANSI form that fits TargetPath.
 static wchar_t FullPath[TARGET_PATH_SIZE];
 static char SystemFolder[MAX_PATH];
-static char OwnImage[MAX_PATH];
-
-// A function of kernel32 looked up by name, or null where it has none:
-// looked up, not imported, where the program must start without it, or
-// where the name would cost the import table a block of its own.
-template <typename Function>
-static Function KernelFunction(const char* name)
-{
-    return reinterpret_cast<Function>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(KERNEL32_NAME), name)));
-}
+// The longest path Windows has, after a \\?\UNC\ of its own.
+constexpr DWORD OWN_IMAGE_SIZE = 32768;
+static wchar_t OwnImage[8 + OWN_IMAGE_SIZE];
 
 void LoadDllsFromSystemFolderOnly()
 {
@@ -78,11 +68,32 @@ bool MeansOneFileToEveryCaller()
     return redirect == nullptr || SeenAlikeInBothViews(redirect);
 }
 
+// The image's whole name, wide, as the system loaded it: an ANSI one would
+// be a best-fit look-alike in a folder outside the code page, and cut short
+// at MAX_PATH. Opened as \\?\ (\\?\UNC\ for a share), which takes it at
+// any length. A name that cannot be read whole may be the target's: the
+// program ends then, as when it is.
 bool IsOwnImage()
 {
-    typedef DWORD(WINAPI * GetModuleFileNameFunction)(HMODULE, char*, DWORD);
-    DWORD length = KernelFunction<GetModuleFileNameFunction>(GET_MODULE_FILE_NAME_NAME)(nullptr, OwnImage, MAX_PATH);
-    return length != 0 && length < MAX_PATH && NamesTheTarget(OwnImage);
+    typedef DWORD(WINAPI * GetModuleFileNameFunction)(HMODULE, wchar_t*, DWORD);
+    wchar_t* name = OwnImage + 8;
+    DWORD length =
+        KernelFunction<GetModuleFileNameFunction>(GET_MODULE_FILE_NAME_NAME)(nullptr, name, OWN_IMAGE_SIZE);
+    if (length == 0 || length >= OWN_IMAGE_SIZE)
+        return true;
+    if (name[0] == L'\\' && name[1] == L'\\') {
+        // \\server\share\... becomes \\?\UNC\server\share\...; a \\?\ or
+        // \\.\ name stays as it is.
+        if (name[2] != L'?' && name[2] != L'.') {
+            name -= 6;
+            name[0] = L'\\', name[1] = L'\\', name[2] = L'?', name[3] = L'\\';
+            name[4] = L'U', name[5] = L'N', name[6] = L'C', name[7] = L'\\';
+        }
+    } else {
+        name -= 4;
+        name[0] = L'\\', name[1] = L'\\', name[2] = L'?', name[3] = L'\\';
+    }
+    return NamesTheTargetWide(name);
 }
 
 bool CarriesTimerProcedure(const MSG& message)

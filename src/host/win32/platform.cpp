@@ -1,0 +1,17 @@
+#include "platform.h"
+
+// Without an extension the system adds ".dll".
+REMOVER_CODE_CONSTANT static const char KERNEL32_NAME[] = "kernel32";
+REMOVER_CODE_CONSTANT static const char GET_FILE_INFORMATION_EX_NAME[] = "GetFileInformationByHandleEx";
+
+void* KernelFunctionAddress(const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(KERNEL32_NAME), name));
+}
+
+BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id)
+{
+    typedef BOOL(WINAPI * GetInformationFunction)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, void*, DWORD);
+    GetInformationFunction get = KernelFunction<GetInformationFunction>(GET_FILE_INFORMATION_EX_NAME);
+    return get != nullptr && get(handle, FileIdInfo, id, sizeof *id);
+}
