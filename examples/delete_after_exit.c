@@ -1,5 +1,6 @@
-/* DeleteAfterExit, declared in delete_after_exit.h: an uninstaller's last
-   step, which hands its own exe to remover.exe before it exits.
+/* DeleteAfterExit and DeleteAtReboot, declared in delete_after_exit.h: an
+   uninstaller's last step, which hands its own exe to remover.exe before it
+   exits, and the fall-back where remover.exe cannot help.
    remover.exe, installed beside the uninstaller, is first copied into a new
    folder of its own, made for this run with a unique name, and started
    from there: never from a fixed name in a shared temporary folder, where
@@ -11,6 +12,36 @@
 #include "delete_after_exit.h"
 
 #include <sddl.h>
+
+/* What remover.exe promises its callers: its one window, top-level and
+   hidden, has this class, and it makes it only once it has identified
+   its target. */
+#define REMOVER_CLASS L"..:: Uninstall"
+/* remover.exe takes a path of at most 255 bytes, in UTF-8 where Windows
+   reads its command line so; the ANSI code page never needs more. So a
+   path it takes has at most 255 characters. */
+#define REMOVER_PATH_BYTES 256
+#define REMOVER_NAME_SIZE 256
+/* The longest path this recipe works on, with its terminator: longer ones
+   are too long for remover.exe in every form. */
+#define FORM_SIZE 1024
+/* How long remover.exe may take to become idle, and then to show its
+   window; a scanner that looks at a new program first may take seconds. */
+#define IDLE_MS 10000
+#define WINDOW_MS 5000
+
+/* out = a, b and c joined, when that fits in size characters with its
+   terminator; else FALSE, and out is unchanged. */
+static BOOL Joined(wchar_t* out, int size, const wchar_t* a, const wchar_t* b, const wchar_t* c)
+{
+    const int lengthA = lstrlenW(a), lengthB = lstrlenW(b), lengthC = lstrlenW(c);
+    if (lengthA >= size || lengthB >= size - lengthA || lengthC >= size - lengthA - lengthB)
+        return FALSE;
+    CopyMemory(out, a, lengthA * sizeof(wchar_t));
+    CopyMemory(out + lengthA, b, lengthB * sizeof(wchar_t));
+    CopyMemory(out + lengthA + lengthB, c, (lengthC + 1) * sizeof(wchar_t));
+    return TRUE;
+}
 
 static BOOL IsElevated(void)
 {
@@ -48,6 +79,7 @@ static BOOL MakePrivateFolder(wchar_t folder[MAX_PATH])
         if (length == 0 || length >= MAX_PATH - 40)
             return FALSE;
     }
+    /* base leaves room for these 29 characters at most. */
     for (attempt = 0; attempt < 100 && !made; ++attempt) {
         wsprintfW(folder, L"%sremover-%lu-%lu", base, GetCurrentProcessId(),
                   GetTickCount() + attempt);
@@ -59,25 +91,12 @@ static BOOL MakePrivateFolder(wchar_t folder[MAX_PATH])
     return made;
 }
 
-/* remover.exe is a 32-bit program. On 64-bit Windows a System32 path means
-   the 64-bit file to a 64-bit caller, or to a 32-bit one that has turned
-   redirection off, and the 32-bit twin to
-   a 32-bit caller with redirection on (its System32 is then its SysWOW64),
-   but in the few folders that are never redirected. remover.exe takes only a form that means one file to
-   every caller: Sysnative for the 64-bit file, SysWOW64 for the twin, and
-   ends at once on a System32 one. name gets target in that form. */
-static const wchar_t* const NEVER_REDIRECTED[] = {
-    L"catroot\\", L"catroot2\\", L"driverstore\\", L"drivers\\etc\\", L"logfiles\\", L"spool\\",
-};
-
+/* Whether text starts with prefix, in any case, as Windows compares names. */
 static BOOL StartsWith(const wchar_t* text, const wchar_t* prefix)
 {
-    wchar_t head[MAX_PATH];
-    int length = lstrlenW(prefix);
-    if (length >= MAX_PATH || lstrlenW(text) < length)
-        return FALSE;
-    lstrcpynW(head, text, length + 1);
-    return lstrcmpiW(head, prefix) == 0;
+    const int length = lstrlenW(prefix);
+    return lstrlenW(text) >= length &&
+           CompareStringOrdinal(text, length, prefix, length, TRUE) == CSTR_EQUAL;
 }
 
 /* The volume and index of a folder, as this process sees it; FALSE when it
@@ -104,92 +123,229 @@ static BOOL SeesTheTwins(const wchar_t* system32, const wchar_t* syswow64)
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
-static void NameForRemover(const wchar_t* target, wchar_t name[MAX_PATH + 20])
+/* True only when this process's System32 is certainly the native one: a
+   64-bit build, or an x86 process under WOW64 (IsWow64Process2, Windows 10
+   1511 and later, says so) whose redirection is off. An ARM32 process on
+   ARM64 has SysArm32 for its System32, and where Windows cannot say, it is
+   not known either. */
+static BOOL SeesNativeSystem32(void)
 {
-    wchar_t windows[MAX_PATH], system32[MAX_PATH + 20], syswow64[MAX_PATH];
+    typedef BOOL(WINAPI * IsWow64Process2Function)(HANDLE, USHORT*, USHORT*);
+    IsWow64Process2Function isWow64Process2;
+    USHORT process = 0, native = 0;
+    if (sizeof(void*) == 8)
+        return TRUE;
+    isWow64Process2 = (IsWow64Process2Function)(void (*)(void))GetProcAddress(
+        GetModuleHandleW(L"kernel32.dll"), "IsWow64Process2");
+    return isWow64Process2 != NULL && isWow64Process2(GetCurrentProcess(), &process, &native) &&
+           process == IMAGE_FILE_MACHINE_I386;
+}
+
+/* remover.exe is a 32-bit program. On 64-bit Windows a System32 path means
+   the 64-bit file to a caller in the native view (a 64-bit one, or a
+   32-bit one that has turned redirection off), and the 32-bit twin to a
+   32-bit caller with redirection on (its System32 is then its SysWOW64),
+   but in the few folders that are never redirected. remover.exe takes only
+   a form that means one file to every caller: Sysnative for the 64-bit
+   file, SysWOW64 for the twin, and ends at once on a System32 one. form
+   gets target in that form, or as it stands where the view is not known;
+   FALSE when it does not fit. */
+static const wchar_t* const NEVER_REDIRECTED[] = {
+    L"catroot\\", L"catroot2\\", L"driverstore\\", L"drivers\\etc\\", L"logfiles\\", L"spool\\",
+};
+
+static BOOL FormForRemover(const wchar_t* target, wchar_t form[FORM_SIZE])
+{
+    wchar_t system32[MAX_PATH], prefix[MAX_PATH + 1], syswow64[MAX_PATH], windows[MAX_PATH];
     const wchar_t* rest;
-    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    wchar_t* lastSlash;
+    UINT length = GetSystemDirectoryW(system32, MAX_PATH);
+    UINT twinLength = GetSystemWow64DirectoryW(syswow64, MAX_PATH);
     size_t i;
-    lstrcpynW(name, target, MAX_PATH + 20);
-    if (length == 0 || length >= MAX_PATH || GetSystemWow64DirectoryW(syswow64, MAX_PATH) == 0)
-        return; /* 32-bit Windows: nothing is redirected */
-    wsprintfW(system32, L"%s\\System32\\", windows);
-    if (!StartsWith(target, system32))
-        return;
-    rest = target + lstrlenW(system32);
-    if (!SeesTheTwins(system32, syswow64)) {
-        wsprintfW(name, L"%s\\Sysnative\\%s", windows, rest);
-        return;
+    if (length == 0 || length >= MAX_PATH || twinLength == 0 || twinLength >= MAX_PATH ||
+        !Joined(prefix, MAX_PATH + 1, system32, L"\\", L"") || !StartsWith(target, prefix))
+        return Joined(form, FORM_SIZE, target, L"", L""); /* 32-bit Windows redirects nothing */
+    rest = target + length + 1;
+    if (SeesTheTwins(system32, syswow64)) {
+        for (i = 0; i < sizeof NEVER_REDIRECTED / sizeof NEVER_REDIRECTED[0]; ++i) {
+            if (StartsWith(rest, NEVER_REDIRECTED[i]))
+                return Joined(form, FORM_SIZE, target, L"", L"");
+        }
+        return Joined(form, FORM_SIZE, syswow64, L"\\", rest);
     }
-    for (i = 0; i < sizeof NEVER_REDIRECTED / sizeof NEVER_REDIRECTED[0]; ++i) {
-        if (StartsWith(rest, NEVER_REDIRECTED[i]))
-            return;
+    lastSlash = NULL;
+    lstrcpyW(windows, system32);
+    for (i = 0; windows[i] != L'\0'; ++i) {
+        if (windows[i] == L'\\')
+            lastSlash = windows + i;
     }
-    wsprintfW(name, L"%s\\SysWOW64\\%s", windows, rest);
+    if (lastSlash == NULL || !SeesNativeSystem32())
+        return Joined(form, FORM_SIZE, target, L"", L"");
+    *lastSlash = L'\0';
+    return Joined(form, FORM_SIZE, windows, L"\\Sysnative\\", rest);
+}
+
+static BOOL FitsRemover(const wchar_t* path)
+{
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, path, -1, NULL, 0, NULL, NULL);
+    return bytes > 0 && bytes <= REMOVER_PATH_BYTES;
+}
+
+/* name gets the form of target that remover.exe takes: as FormForRemover
+   gives it, else its short (8.3) form where the volume has one that fits.
+   FALSE when neither fits. */
+static BOOL NameForRemover(const wchar_t* target, wchar_t name[REMOVER_NAME_SIZE])
+{
+    wchar_t form[FORM_SIZE];
+    DWORD length;
+    if (!FormForRemover(target, form))
+        return FALSE;
+    if (FitsRemover(form))
+        return Joined(name, REMOVER_NAME_SIZE, form, L"", L"");
+    length = GetShortPathNameW(form, name, REMOVER_NAME_SIZE);
+    return length != 0 && length < REMOVER_NAME_SIZE && FitsRemover(name);
 }
 
 /* True when process, started in the caller's job because the job lets no
    process leave it, will be killed when the job closes, which may be as
    soon as the caller has exited (JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE). The
-   limits are those of the caller's own job, which process shares. */
-static BOOL DiesWithCallersJob(HANDLE process)
+   limits read are those of the caller's own job: only after a refused
+   breakaway is process certainly in that one. */
+static BOOL DiesWithCallersJob(void)
 {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
-    BOOL inJob = FALSE;
     ZeroMemory(&limits, sizeof limits);
-    if (!IsProcessInJob(process, NULL, &inJob) || !inJob)
-        return FALSE;
     if (!QueryInformationJobObject(NULL, JobObjectExtendedLimitInformation, &limits, sizeof limits, NULL))
         return FALSE;
     return (limits.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) != 0;
 }
 
+/* True when a top-level window of remover.exe's class belongs to processId. */
+static BOOL HasRemoverWindow(DWORD processId)
+{
+    HWND window = NULL;
+    while ((window = FindWindowExW(NULL, window, REMOVER_CLASS, NULL)) != NULL) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+/* Waits until the resumed remover.exe has its window (REMOVER_STARTED) or
+   has ended, as it does on a path it refuses (REMOVER_REFUSED). Idle is
+   only a first sign: a program may be idle before it has its window, and
+   under WOW64 the wait may return early. With neither in time, remover.exe
+   is ended (REMOVER_NOT_STARTED). */
+static int AwaitHandOver(const PROCESS_INFORMATION* process)
+{
+    DWORD start;
+    WaitForInputIdle(process->hProcess, IDLE_MS);
+    start = GetTickCount();
+    do {
+        if (HasRemoverWindow(process->dwProcessId))
+            return REMOVER_STARTED;
+        if (WaitForSingleObject(process->hProcess, 10) == WAIT_OBJECT_0)
+            return REMOVER_REFUSED;
+    } while (GetTickCount() - start < WINDOW_MS);
+    TerminateProcess(process->hProcess, 0);
+    WaitForSingleObject(process->hProcess, IDLE_MS);
+    return REMOVER_NOT_STARTED;
+}
+
 int DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
 {
-    wchar_t folder[MAX_PATH], copy[MAX_PATH], name[MAX_PATH + 20], commandLine[2 * MAX_PATH + 40];
+    wchar_t folder[MAX_PATH], copy[MAX_PATH + 16], name[REMOVER_NAME_SIZE],
+        commandLine[MAX_PATH + 16 + REMOVER_NAME_SIZE + 4];
     STARTUPINFOW startup;
     PROCESS_INFORMATION process;
+    BOOL brokeAway, inJob = TRUE;
+    int result;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
-    NameForRemover(target, name);
-    /* remover.exe takes at most 255 bytes (its TARGET_PATH_SIZE of 256 with
-       the terminator), in UTF-8 where Windows reads its command line so;
-       the ANSI code page never needs more. */
-    if (WideCharToMultiByte(CP_UTF8, 0, name, -1, NULL, 0, NULL, NULL) > 256)
+    if (!NameForRemover(target, name))
         return REMOVER_PATH_TOO_LONG;
     if (!MakePrivateFolder(folder))
         return REMOVER_NOT_STARTED;
-    wsprintfW(copy, L"%s\\remover.exe", folder);
     /* remover.exe's own path quoted, the target unquoted: all of the rest of
-       the command line is the path. */
+       the command line is the path. Both fit their buffers, as folder and
+       name fit theirs. */
+    Joined(copy, MAX_PATH + 16, folder, L"\\remover.exe", L"");
     wsprintfW(commandLine, L"\"%s\" %s", copy, name);
     /* Suspended, and out of the caller's job where the job allows it: one
        that kills its processes when it closes would otherwise take
        remover.exe with it. Where it does not allow it, in the job. */
-    if (!CopyFileW(remover, copy, TRUE) ||
-        (!CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB,
-                         NULL, folder, &startup, &process) &&
-         !CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder, &startup,
-                         &process))) {
+    if (!CopyFileW(remover, copy, TRUE)) {
+        RemoveDirectoryW(folder);
+        return REMOVER_NOT_STARTED;
+    }
+    brokeAway = CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB,
+                               NULL, folder, &startup, &process);
+    if (!brokeAway && !CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder,
+                                      &startup, &process)) {
         DeleteFileW(copy);
         RemoveDirectoryW(folder);
         return REMOVER_NOT_STARTED;
     }
-    if (DiesWithCallersJob(process.hProcess)) {
+    /* Still in a job after a breakaway, remover.exe is in an outer one that
+       let it go no further, whose limits no caller can read: it may well
+       outlive the caller, so it is never ended for that. */
+    if (!IsProcessInJob(process.hProcess, NULL, &inJob))
+        inJob = TRUE;
+    if (inJob && !brokeAway && DiesWithCallersJob()) {
         TerminateProcess(process.hProcess, 0);
-        WaitForSingleObject(process.hProcess, 10000);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        DeleteFileW(copy);
-        RemoveDirectoryW(folder);
-        return REMOVER_WOULD_DIE_WITH_JOB;
+        WaitForSingleObject(process.hProcess, IDLE_MS);
+        result = REMOVER_WOULD_DIE_WITH_JOB;
+    } else {
+        /* remover.exe deletes the file that the path names when it starts,
+           and only that file: it makes its window once it has identified
+           it, and only then may the caller let go of the file. */
+        ResumeThread(process.hThread);
+        result = AwaitHandOver(&process);
     }
-    /* remover.exe deletes the file that the path names when it starts, and
-       only that file: it is idle once it has identified it, and only then
-       may the caller let go of the file. */
-    ResumeThread(process.hThread);
-    WaitForInputIdle(process.hProcess, 10000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return REMOVER_STARTED;
+    if (result != REMOVER_STARTED) {
+        DeleteFileW(copy);
+        RemoveDirectoryW(folder);
+    } else if (inJob) {
+        result = REMOVER_STARTED_IN_JOB;
+    }
+    return result;
+}
+
+int DeleteAtReboot(const wchar_t* target)
+{
+    wchar_t renamed[FORM_SIZE + 32], suffix[32];
+    DWORD attempt;
+    BOOL moved = FALSE;
+    int i, lastSlash = -1;
+    /* A name of its own in the same folder: never over another file. */
+    for (attempt = 0; attempt < 100 && !moved; ++attempt) {
+        wsprintfW(suffix, L".remover-%lu-%lu", GetCurrentProcessId(), GetTickCount() + attempt);
+        if (!Joined(renamed, FORM_SIZE + 32, target, suffix, L""))
+            return REBOOT_NOT_RENAMED;
+        moved = MoveFileExW(target, renamed, 0);
+        if (!moved && GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (!moved)
+        return REBOOT_NOT_RENAMED;
+    if (!MoveFileExW(renamed, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        /* Back as it was, unless a new file has taken the name meanwhile. */
+        MoveFileExW(renamed, target, 0);
+        return REBOOT_NOT_GRANTED;
+    }
+    /* The folder by name: at boot Windows removes a folder only when it is
+       empty. */
+    for (i = 0; renamed[i] != L'\0'; ++i) {
+        if (renamed[i] == L'\\')
+            lastSlash = i;
+    }
+    if (lastSlash > 0) {
+        renamed[lastSlash] = L'\0';
+        MoveFileExW(renamed, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
+    }
+    return REBOOT_SCHEDULED;
 }

@@ -69,13 +69,14 @@ bool StartProcess(const std::string& application, const std::string& commandLine
                         workingFolder != nullptr ? folder.c_str() : nullptr, showFlag, creationFlags);
 }
 
-const Job JOBS[4] = {
+const Job JOBS[5] = {
     {"no job", NO_JOB},
     {"a job that kills on close and lets processes leave",
      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK},
     {"a job that kills on close and lets none leave", JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE},
     {"a job that kills on close, its children outside it",
      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK},
+    {"a job that lets none leave and kills nothing", 0},
 };
 
 static HANDLE MakeJob(DWORD limits)

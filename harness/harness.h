@@ -54,8 +54,9 @@ struct Job {
 constexpr DWORD NO_JOB = ~0u;
 // The jobs an uninstaller meets: none; one that kills its processes when it
 // closes and lets them leave when asked (CREATE_BREAKAWAY_FROM_JOB); the
-// same, letting none leave; one whose children are never in it.
-extern const Job JOBS[4];
+// same, letting none leave; one whose children are never in it; one that
+// lets none leave and kills nothing.
+extern const Job JOBS[5];
 
 // Runs application with commandLine to its end, inside a new job with these
 // limits unless NO_JOB, then closes the job, which ends what is left in it

@@ -60,22 +60,27 @@ Section "Uninstall"
     StrCpy $4 "r4"
     StrCpy $5 "r5"
     StrCpy $6 "r6"
+    StrCpy $7 "r7"
+    StrCpy $8 "r8"
+    StrCpy $9 "r9"
     Push "sentinel"
     SetErrors
-    ${RemoverDeleteAfterExit} "$INSTDIR\app.exe"
+    ${RemoverDeleteAfterExitOutcome} "$INSTDIR\app.exe" $R2
     ${RemoverDeleteAfterExit} "$EXEPATH"
-    StrCpy $7 "kept"
+    StrCpy $R0 "kept"
     IfErrors +2
-        StrCpy $7 "error flag lost"
-    Pop $8
-    StrCmp $8 "sentinel" +2
-        StrCpy $7 "stack changed"
-    StrCmp "$0$1$2$3$4$5$6" "r0r1r2r3r4r5r6" +2
-        StrCpy $7 "registers changed"
+        StrCpy $R0 "error flag lost"
+    Pop $R1
+    StrCmp $R1 "sentinel" +2
+        StrCpy $R0 "stack changed"
+    StrCmp "$0$1$2$3$4$5$6$7$8$9" "r0r1r2r3r4r5r6r7r8r9" +2
+        StrCpy $R0 "registers changed"
     StrCmp $OUTDIR $TEMP +2
-        StrCpy $7 "output folder changed"
-    FileOpen $8 "$TEMP\remover-nsh-state.txt" w
-    FileWrite $8 $7
-    FileClose $8
+        StrCpy $R0 "output folder changed"
+    StrCmp $R2 "handed over" +2
+        StrCpy $R0 "outcome $R2"
+    FileOpen $R1 "$TEMP\remover-nsh-state.txt" w
+    FileWrite $R1 $R0
+    FileClose $R1
 !endif
 SectionEnd

@@ -1,6 +1,8 @@
 ; A silent installer whose one section hands a path to remover.exe through
 ; remover.nsh, as an uninstaller does, with the file system redirection of
 ; this 32-bit program on, or off as ${DisableX64FSRedirection} turns it.
+; Its exit status is the outcome: 0 handed over, 4 refused, 5 handed over
+; in a job, 6 left to the reboot, 7 not possible; 8 anything else.
 ;   hand-over.exe /S /TARGET=<path> [/UNREDIRECTED]
 ;   makensis -X"!addincludedir <folder of remover.nsh>" -DREMOVER_EXE=...
 ;            -DOUT_FILE=... hand_over.nsi
@@ -22,6 +24,20 @@ Section
     ${IfNot} ${Errors}
         ${DisableX64FSRedirection}
     ${EndIf}
-    ${RemoverDeleteAfterExit} $R1
+    ${RemoverDeleteAfterExitOutcome} $R1 $R3
     ${EnableX64FSRedirection}
+    ${Select} $R3
+        ${Case} "handed over"
+            SetErrorLevel 0
+        ${Case} "refused"
+            SetErrorLevel 4
+        ${Case} "handed over, in a job"
+            SetErrorLevel 5
+        ${Case} "left to the reboot"
+            SetErrorLevel 6
+        ${Case} "not possible"
+            SetErrorLevel 7
+        ${CaseElse}
+            SetErrorLevel 8
+    ${EndSelect}
 SectionEnd

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,20 +52,6 @@ DWORD RunHandOver(const std::wstring& target, const std::wstring& option = L"", 
                const std::string& program = "hand-over.exe")
 {
     return RunToEnd(Widen(ProgramFolder() + program), L"hand-over.exe /S /TARGET=" + target + option, jobLimits);
-}
-
-// The files that Windows is asked to delete at the next reboot, as written.
-std::wstring PendingDeletions()
-{
-    const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-    DWORD size = 0;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ,
-                     nullptr, nullptr, &size) != ERROR_SUCCESS)
-        return L"";
-    std::wstring names(size / sizeof(wchar_t), L'\0');
-    RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
-                 names.data(), &size);
-    return names;
 }
 
 // Every path below folder, relative to it.
@@ -235,26 +222,48 @@ TEST_F(NsisUninstaller, AnAnsiUninstallerHandsItselfOverToo)
     InstallAndUninstallInPlace("example-app-ansi-setup.exe");
 }
 
-// A path longer than remover.exe takes is not dropped: the header says so
-// and leaves the uninstaller and its folder to Windows at the next reboot
-// (Wine, like an elevated uninstaller on Windows, may ask for that).
-TEST_F(NsisUninstaller, LeavesAPathTooLongForRemoverToTheNextReboot)
+// An uninstaller run in place whose path is longer than remover.exe takes:
+// its short form goes over where the volume has one that fits, and the
+// install folder goes at once. Where it has none, nothing may go by name at
+// the next reboot (NSIS holds its own exe, so it cannot be renamed first):
+// the uninstaller stays, and nothing is asked of Windows.
+TEST_F(NsisUninstaller, HandsOverAPathTooLongByItsShortFormOrLeavesIt)
 {
     // Three 40-character folders of 予, 3 bytes each in UTF-8.
     const std::wstring part(40, L'\u4E88');
-    const std::wstring installFolder = PathOf(part + L"\\" + part + L"\\" + part);
-    const std::wstring uninstaller = installFolder + L"\\uninstall.exe";
-    ASSERT_GT(WideCharToMultiByte(CP_UTF8, 0, uninstaller.c_str(), -1, nullptr, 0, nullptr, nullptr), 256);
-    ASSERT_EQ(0u, RunToEnd(Widen(ProgramFolder() + "example-app-setup.exe"),
-                           L"example-app-setup.exe /S /D=" + installFolder));
-    ASSERT_TRUE(fs::exists(uninstaller));
+    // uninstall.exe in it is 258 bytes long, and has no form that fits.
+    const PathWithoutShorterForm deep(258 - 14);
+    ASSERT_FALSE(deep.file().empty());
+    const struct {
+        const char* what;
+        std::wstring installFolder;
+        bool handedOver;
+    } cases[] = {
+        {"with a short form", PathOf(part + L"\\" + part + L"\\" + part), true},
+        {"without one", Widen(deep.file()), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring uninstaller = c.installFolder + L"\\uninstall.exe";
+        ASSERT_GT(WideCharToMultiByte(CP_UTF8, 0, uninstaller.c_str(), -1, nullptr, 0, nullptr, nullptr), 256);
+        ASSERT_EQ(0u, RunToEnd(Widen(ProgramFolder() + "example-app-setup.exe"),
+                               L"example-app-setup.exe /S /D=" + c.installFolder));
+        ASSERT_TRUE(fs::exists(uninstaller));
+        wchar_t shortForm[MAX_PATH];
+        const DWORD shortLength = GetShortPathNameW(uninstaller.c_str(), shortForm, MAX_PATH);
+        if (c.handedOver && (shortLength == 0 || shortLength > 255)) {
+            std::cout << "This volume has no short names: not checked.\n";
+            continue;
+        }
 
-    ASSERT_EQ(0u, RunToEnd(uninstaller, L"uninstall.exe /S _?=" + installFolder));
-    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-    const std::wstring pending = PendingDeletions();
-    EXPECT_NE(std::wstring::npos, pending.find(uninstaller));
-    // NSIS writes a folder with its trailing backslash.
-    EXPECT_NE(std::wstring::npos, pending.find(installFolder + L'\\' + L'\0'));
+        ASSERT_EQ(0u, RunToEnd(uninstaller, L"uninstall.exe /S _?=" + c.installFolder));
+        if (c.handedOver)
+            EXPECT_LT(0, WaitUntilGone(fs::path(c.installFolder).string(), HANG_MS));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        EXPECT_EQ(!c.handedOver, fs::exists(uninstaller));
+        EXPECT_FALSE(IsPendingDeletion(uninstaller));
+        DeleteFileW(uninstaller.c_str());
+    }
 }
 
 // CPack's own NSIS generator as remover.exe's caller: a small project whose
@@ -348,10 +357,13 @@ TEST_F(NsisUninstaller, QuotesRemoversOwnPathInATemporaryFolderWithASpace)
     SetEnvironmentVariableA("REMOVER_RECORD", record.c_str());
     const std::string target = PathOf("App\\uninstall.exe");
 
-    const DWORD status = RunToEnd(ProgramFolder() + "hand-over-recorded.exe",
-                                  "hand-over-recorded.exe /S /TARGET=" + target);
+    const DWORD status = RunToEnd(ProgramFolder() + "hand-over-stand-in.exe",
+                                  "hand-over-stand-in.exe /S /TARGET=" + target);
     SetEnvironmentVariableA("REMOVER_RECORD", nullptr);
     EXPECT_EQ(0u, status);
+    if (HWND window = FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr))
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     std::ifstream file(record, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
@@ -362,20 +374,48 @@ TEST_F(NsisUninstaller, QuotesRemoversOwnPathInATemporaryFolderWithASpace)
     EXPECT_NE(std::wstring::npos, line.find(Widen(PathOf("Temp Of A User"))));
 }
 
-// remover.nsh's hand-over of a held file from inside each kind of job that
-// uninstallers are started in: the job closes once the caller has exited,
-// and ends what it kills. remover.exe must then still be waiting, outside
-// the job, and delete the file once it is released.
-using NsisHandOver = CallerCases;
+// remover.nsh's outcomes, as hand-over.exe gives them in its exit status:
+// where no hand-over was possible, the held file, held as a running exe
+// is, cannot be renamed for a deletion at the next reboot: "not possible".
+const Outcomes HEADER_OUTCOMES = {0, 5, 4, 7};
 
-// 255 bytes are handed over; 256 go to the next reboot instead.
-TEST_F(NsisHandOver, HandsOverPathsOfUpTo255BytesAndLeavesLongerOnesToTheNextReboot)
+// Where remover.nsh did not hand the held file over: nothing is left to
+// the next reboot under its name, nor under another, and it is as it was.
+void ExpectLeftInPlace(const std::wstring& target)
 {
-    ExpectPathsOfUpTo255BytesHandedOver(
-        [](const std::string& target) { return RunHandOver(Widen(target)); },
-        0, [](const std::string& target) { EXPECT_NE(std::wstring::npos, PendingDeletions().find(Widen(target))); });
+    EXPECT_FALSE(IsPendingDeletion(target));
+    for (const std::wstring& deletion : PendingDeletions())
+        EXPECT_NE(0u, deletion.rfind(target, 0)) << std::string(deletion.begin(), deletion.end());
+    EXPECT_TRUE(fs::exists(target));
 }
 
+// remover.nsh's hand-over of a held file, with the outcome read from the
+// variable form in a silent run.
+using NsisHandOver = CallerCases;
+
+TEST_F(NsisHandOver, SaysHandedOverOnlyOnceRemoverHasItsWindow)
+{
+    ExpectOnlyAConfirmedHandOver(
+        [](Remover remover, const std::wstring& target) {
+            return RunHandOver(target, L"", NO_JOB,
+                               remover == Remover::StandIn       ? "hand-over-stand-in.exe"
+                               : remover == Remover::Unstartable ? "hand-over-unstartable.exe"
+                                                                 : "hand-over.exe");
+        },
+        HEADER_OUTCOMES, ExpectLeftInPlace);
+}
+
+// 255 bytes are handed over, and longer paths by a short form that fits.
+TEST_F(NsisHandOver, HandsOverPathsInAFormThatRemoverTakes)
+{
+    ExpectPathsHandedOverInAFormRemoverTakes([](const std::wstring& target) { return RunHandOver(target); },
+                                             HEADER_OUTCOMES, ExpectLeftInPlace);
+}
+
+// From inside each kind of job that uninstallers are started in: the job
+// closes once the caller has exited, and ends what it kills. remover.exe
+// must then still be waiting, outside the job, and delete the file once it
+// is released.
 DWORD RunHandOverInJob(const std::string& target, DWORD limits)
 {
     return RunHandOver(Widen(target), L"", limits);
@@ -383,17 +423,23 @@ DWORD RunHandOverInJob(const std::string& target, DWORD limits)
 
 TEST_F(NsisHandOver, LeavesRemoverOutsideAJobThatWouldKillIt)
 {
-    ExpectRemoverOutlivesEachJob(RunHandOverInJob);
+    ExpectRemoverOutlivesEachJob(RunHandOverInJob, HEADER_OUTCOMES);
 }
 
 // A job that kills on close and lets nothing leave: remover.exe cannot
-// outlive the uninstaller; the header leaves the file and its folder to
-// the next reboot, as for a path too long, and leaves no remover.exe.
-TEST_F(NsisHandOver, LeavesTheFileToTheNextRebootInAJobThatLetsNothingLeave)
+// outlive the uninstaller, and the header leaves no remover.exe.
+TEST_F(NsisHandOver, SaysSoInAJobThatLetsNothingLeave)
 {
-    ExpectNoRemoverInAJobThatLetsNothingLeave(
-        RunHandOverInJob, 0,
-        [](const std::string& target) { EXPECT_NE(std::wstring::npos, PendingDeletions().find(Widen(target))); });
+    ExpectNoRemoverInAJobThatLetsNothingLeave(RunHandOverInJob, HEADER_OUTCOMES,
+                                              [](const std::string& target) { ExpectLeftInPlace(Widen(target)); });
+}
+
+// A System32 name too long for remover.exe: said so, never a crash. NSIS
+// cuts a string at 1024 characters.
+TEST_F(NsisHandOver, SaysALongSystem32NameIsNotPossible)
+{
+    ExpectLongSystem32NamesTooLong([](const std::wstring& target) { return RunHandOver(target); },
+                                   HEADER_OUTCOMES.notHandedOver);
 }
 
 // On 64-bit Windows a 32-bit uninstaller's System32 is the 64-bit one with

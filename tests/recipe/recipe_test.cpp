@@ -243,13 +243,22 @@ TEST_F(CRecipe, ReturnsOnlyOnceRemoverHasIdentifiedTheFile)
 }
 
 // DeleteAfterExit(remover, target) as the recipe's driver calls it, to its
-// end; the exit status is its result.
+// end, with remover.exe or what stands in for it; the exit status is its
+// result.
 DWORD RunDriver(const std::string& driver, const std::wstring& target, const std::wstring& option = L"",
-                DWORD jobLimits = NO_JOB)
+                DWORD jobLimits = NO_JOB, const std::wstring& remover = Widen(ProgramFolder() + "remover.exe"))
 {
-    return RunToEnd(Widen(ProgramFolder() + driver),
-                    L"driver \"" + Widen(ProgramFolder()) + L"remover.exe\" \"" + target + L"\"" + option, jobLimits);
+    return RunToEnd(Widen(ProgramFolder() + driver), L"driver \"" + remover + L"\" \"" + target + L"\"" + option,
+                    jobLimits);
 }
+
+// DeleteAfterExit's results, as delete_after_exit.h has them, with the one
+// for no hand-over that each test meets.
+Outcomes RecipeOutcomes(DWORD notHandedOver)
+{
+    return {0, 5, 4, notHandedOver};
+}
+constexpr DWORD NOT_STARTED = 1, PATH_TOO_LONG = 2, WOULD_DIE_WITH_JOB = 3;
 
 // The recipe's DeleteAfterExit on a held file, from inside each kind of job
 // that uninstallers are started in: the job closes once the caller has
@@ -263,23 +272,37 @@ DWORD RunDriverInJob(const std::string& target, DWORD limits)
     return RunDriver("recipe_driver.exe", Widen(target), L"", limits);
 }
 
-// 255 bytes are handed over; at 256 the recipe says so.
-TEST_F(RecipeHandOver, HandsOverPathsOfUpTo255BytesOnceRemoverHasNotedThem)
+TEST_F(RecipeHandOver, ReturnsStartedOnlyOnceRemoverHasItsWindow)
 {
-    ExpectPathsOfUpTo255BytesHandedOver(
-        [](const std::string& target) { return RunDriver("recipe_driver.exe", Widen(target)); },
-        2, // REMOVER_PATH_TOO_LONG
-        [](const std::string&) {});
+    MakeFile("not-a-program.exe");
+    const std::wstring unstartable = Widen(PathOf("not-a-program.exe"));
+    ExpectOnlyAConfirmedHandOver(
+        [&](Remover remover, const std::wstring& target) {
+            return RunDriver("recipe_driver.exe", target, L"", NO_JOB,
+                             remover == Remover::StandIn ? Widen(ProgramFolder() + "stand_in_remover.exe")
+                             : remover == Remover::Unstartable ? unstartable
+                                                               : Widen(ProgramFolder() + "remover.exe"));
+        },
+        RecipeOutcomes(NOT_STARTED), [](const std::wstring&) {});
+}
+
+// 255 bytes are handed over, and longer paths by a short form that fits;
+// else the recipe says the path is too long.
+TEST_F(RecipeHandOver, HandsOverPathsInAFormThatRemoverTakes)
+{
+    ExpectPathsHandedOverInAFormRemoverTakes(
+        [](const std::wstring& target) { return RunDriver("recipe_driver.exe", target); },
+        RecipeOutcomes(PATH_TOO_LONG), [](const std::wstring&) {});
 }
 
 TEST_F(RecipeHandOver, LeavesRemoverOutsideAJobThatWouldKillIt)
 {
-    ExpectRemoverOutlivesEachJob(RunDriverInJob);
+    ExpectRemoverOutlivesEachJob(RunDriverInJob, RecipeOutcomes(WOULD_DIE_WITH_JOB));
 }
 
 TEST_F(RecipeHandOver, SaysSoWhenTheJobLetsNothingLeave)
 {
-    ExpectNoRemoverInAJobThatLetsNothingLeave(RunDriverInJob, 3, // REMOVER_WOULD_DIE_WITH_JOB
+    ExpectNoRemoverInAJobThatLetsNothingLeave(RunDriverInJob, RecipeOutcomes(WOULD_DIE_WITH_JOB),
                                               [](const std::string&) {});
 }
 
@@ -298,6 +321,21 @@ TEST_F(RecipeHandOver, HandsOverTheSystem32FileThatTheCallerMeans)
             {"32-bit, redirection on, never redirected", L"drivers\\etc\\", true, "recipe_driver.exe", L""},
         },
         [](const std::wstring& target, const System32Case& c) { return RunDriver(c.program, target, c.option); });
+}
+
+// A System32 name of any length, from a 32-bit caller and, on 64-bit
+// Windows, from a 64-bit one: too long, never a crash.
+TEST_F(RecipeHandOver, SaysALongSystem32NameIsTooLong)
+{
+    wchar_t folder[MAX_PATH];
+    std::vector<std::string> drivers = {"recipe_driver.exe"};
+    if (GetSystemWow64DirectoryW(folder, MAX_PATH) != 0)
+        drivers.push_back("recipe_driver64.exe");
+    for (const std::string& driver : drivers) {
+        SCOPED_TRACE(driver);
+        ExpectLongSystem32NamesTooLong([&](const std::wstring& target) { return RunDriver(driver, target); },
+                                       PATH_TOO_LONG);
+    }
 }
 
 } // namespace

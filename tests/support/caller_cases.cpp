@@ -4,49 +4,192 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "harness.h"
+#include "stand_in_remover.h"
 
 namespace fs = std::filesystem;
 
-void CallerCases::ExpectPathsOfUpTo255BytesHandedOver(const HandOver& handOver, DWORD tooLongStatus,
-                                                      const std::function<void(const std::string&)>& alsoWhenTooLong)
+std::vector<std::wstring> PendingDeletions()
 {
-    for (size_t bytes : {255, 256}) {
-        SCOPED_TRACE(bytes);
-        MakeFolder("L");
-        const std::string folder = PathOf("L") + "\\";
-        const std::string target = folder + std::string(bytes - folder.size(), 'x');
+    const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+    DWORD size = 0;
+    std::vector<std::wstring> deletions;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
+                     nullptr, &size) != ERROR_SUCCESS)
+        return deletions;
+    std::wstring names(size / sizeof(wchar_t) + 1, L'\0');
+    RegGetValueW(HKEY_LOCAL_MACHINE, key, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
+                 names.data(), &size);
+    // Pairs of a source and a destination; an empty destination deletes.
+    for (size_t at = 0; at < names.size() && names[at] != L'\0';) {
+        const std::wstring source = names.c_str() + at;
+        at += source.size() + 1;
+        const std::wstring destination = at < names.size() ? names.c_str() + at : L"";
+        at += destination.size() + 1;
+        if (destination.empty())
+            deletions.push_back(source.rfind(L"\\??\\", 0) == 0 ? source.substr(4) : source);
+    }
+    return deletions;
+}
+
+bool IsPendingDeletion(const std::wstring& path)
+{
+    for (const std::wstring& deletion : PendingDeletions()) {
+        if (lstrcmpiW(deletion.c_str(), path.c_str()) == 0)
+            return true;
+    }
+    return false;
+}
+
+PathWithoutShorterForm::PathWithoutShorterForm(size_t length)
+{
+    char temp[MAX_PATH], shortTemp[MAX_PATH];
+    const DWORD shortLength = GetShortPathNameA(std::string(temp, GetTempPathA(MAX_PATH, temp)).c_str(), shortTemp,
+                                                MAX_PATH);
+    if (shortLength == 0 || shortLength + 30 > length || length >= MAX_PATH)
+        return;
+    root_ = std::string(shortTemp, shortLength) + "rm" + std::to_string(GetCurrentProcessId() % 100000);
+    std::string path = root_;
+    size_t left = length - path.size();
+    for (; left > 18; left -= 9)
+        path += "\\abcdefgh";
+    // The last 10 to 18 characters as two parts of 4 to 8.
+    const size_t last = (left - 2) / 2;
+    path += "\\" + std::string(last, 'd');
+    fs::create_directories(path);
+    file_ = path + "\\" + std::string(left - 2 - last, 'f');
+}
+
+PathWithoutShorterForm::~PathWithoutShorterForm()
+{
+    std::error_code ignored;
+    if (!root_.empty())
+        fs::remove_all(root_, ignored);
+}
+
+namespace {
+
+// Whether a stand-in remover.exe still runs.
+bool StandInRuns()
+{
+    HANDLE running = OpenMutexW(SYNCHRONIZE, FALSE, STAND_IN_MUTEX);
+    if (running != nullptr)
+        CloseHandle(running);
+    return running != nullptr;
+}
+
+// Ends the stand-in remover.exe that has its window, if one has.
+void CloseStandIn()
+{
+    if (HWND window = FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr))
+        PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+} // namespace
+
+void CallerCases::ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, const Outcomes& outcomes,
+                                               const std::function<void(const std::wstring&)>& afterNoHandOver)
+{
+    const struct {
+        const char* what;
+        Remover remover;
+        const char* behaviour;
+        DWORD status;
+    } cases[] = {
+        {"idle before its window", Remover::StandIn, "late", outcomes.handedOver},
+        {"ending at once", Remover::StandIn, "ends", outcomes.refused},
+        {"never making its window", Remover::StandIn, "never", outcomes.notHandedOver},
+        {"a file that is no program", Remover::Unstartable, "", outcomes.notHandedOver},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFolder("App");
+        const std::string target = PathOf("App\\uninstall.exe");
         HANDLE held = HoldNewFile(target);
         ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        SetEnvironmentVariableA("REMOVER_STAND_IN", c.behaviour);
 
-        const bool fits = bytes == 255;
-        EXPECT_EQ(fits ? 0u : tooLongStatus, handOver(target));
-        EXPECT_EQ(fits, FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr);
-        if (!fits)
-            alsoWhenTooLong(target);
-        CloseHandle(held);
-        if (fits)
-            EXPECT_GT(WaitUntilGone(PathOf("L"), HANG_MS), 0);
-        else
-            EXPECT_TRUE(Exists("L"));
+        EXPECT_EQ(c.status, handOver(c.remover, Widen(target)));
+        const bool hasWindow = FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr;
+        const bool standInRuns = StandInRuns();
+        SetEnvironmentVariableA("REMOVER_STAND_IN", nullptr);
+        EXPECT_EQ(c.status == outcomes.handedOver, hasWindow) << "the caller returned before the window existed";
+        EXPECT_EQ(c.status == outcomes.handedOver, standInRuns) << "what the caller started still runs";
+        if (c.status == outcomes.notHandedOver)
+            afterNoHandOver(Widen(target));
+        CloseStandIn();
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-        fs::remove_all(PathOf("L"));
+        CloseHandle(held);
+        EXPECT_TRUE(fs::exists(target)) << "a stand-in deletes nothing";
+        fs::remove_all(PathOf("App"));
     }
 }
 
-void CallerCases::ExpectRemoverOutlivesEachJob(const HandOverInJob& handOver)
+void CallerCases::ExpectPathsHandedOverInAFormRemoverTakes(
+    const HandOver& handOver, const Outcomes& outcomes, const std::function<void(const std::wstring&)>& alsoWhenTooLong)
+{
+    MakeFolder("L");
+    const std::string base = PathOf("L");
+    const PathWithoutShorterForm deep(258);
+    ASSERT_FALSE(deep.file().empty());
+    const struct {
+        const char* what;
+        std::string target;
+        bool handedOver;
+    } cases[] = {
+        {"255 bytes", base + "\\" + std::string(255 - base.size() - 1, 'x'), true},
+        {"256 bytes with a short form", base + "\\" + std::string(256 - base.size() - 1, 'x'), true},
+        {"258 bytes whose short form is as long", deep.file(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(fs::path(c.target).parent_path());
+        HANDLE held = HoldNewFile(c.target);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        const std::wstring target = Widen(c.target);
+        wchar_t shortForm[MAX_PATH];
+        const DWORD shortLength = GetShortPathNameW(target.c_str(), shortForm, MAX_PATH);
+        if (c.handedOver && c.target.size() > 255 && (shortLength == 0 || shortLength > 255)) {
+            std::cout << "This volume has no short names: not checked.\n";
+            CloseHandle(held);
+            continue;
+        }
+
+        EXPECT_EQ(c.handedOver ? outcomes.handedOver : outcomes.notHandedOver, handOver(target));
+        EXPECT_EQ(c.handedOver, FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr);
+        if (!c.handedOver)
+            alsoWhenTooLong(target);
+        CloseHandle(held);
+        const std::string folder = fs::path(c.target).parent_path().string();
+        if (c.handedOver)
+            EXPECT_GT(WaitUntilGone(folder, HANG_MS), 0);
+        else
+            EXPECT_TRUE(fs::exists(c.target));
+        EXPECT_FALSE(IsPendingDeletion(target));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        DeleteFileA(c.target.c_str());
+        fs::remove_all(base);
+        MakeFolder("L");
+    }
+}
+
+void CallerCases::ExpectRemoverOutlivesEachJob(const HandOverInJob& handOver, const Outcomes& outcomes)
 {
     for (const Job& job : JOBS) {
         if (job.limits == JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE)
             continue; // it lets nothing leave: the caller must say so instead
         SCOPED_TRACE(job.what);
+        const bool staysInJob =
+            job.limits != NO_JOB &&
+            (job.limits & (JOB_OBJECT_LIMIT_BREAKAWAY_OK | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK)) == 0;
         MakeFolder("App");
         const std::string target = PathOf("App\\uninstall.exe");
         HANDLE held = HoldNewFile(target);
         ASSERT_NE(INVALID_HANDLE_VALUE, held);
 
-        EXPECT_EQ(0u, handOver(target, job.limits));
+        EXPECT_EQ(staysInJob ? outcomes.handedOverInJob : outcomes.handedOver, handOver(target, job.limits));
         Sleep(2 * REMOVE_TIMER_MS);
         CloseHandle(held);
         EXPECT_GT(WaitUntilGone(PathOf("App"), HANG_MS), 0) << "remover.exe ended with the job";
@@ -55,7 +198,8 @@ void CallerCases::ExpectRemoverOutlivesEachJob(const HandOverInJob& handOver)
 }
 
 void CallerCases::ExpectNoRemoverInAJobThatLetsNothingLeave(
-    const HandOverInJob& handOver, DWORD refusedStatus, const std::function<void(const std::string&)>& alsoWhenRefused)
+    const HandOverInJob& handOver, const Outcomes& outcomes,
+    const std::function<void(const std::string&)>& alsoWhenRefused)
 {
     if (!JobLimitsAreReported())
         GTEST_SKIP() << "this system does not report a job's limits (Wine 8): the caller cannot tell";
@@ -64,7 +208,7 @@ void CallerCases::ExpectNoRemoverInAJobThatLetsNothingLeave(
     HANDLE held = HoldNewFile(target);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
 
-    EXPECT_EQ(refusedStatus, handOver(target, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE));
+    EXPECT_EQ(outcomes.notHandedOver, handOver(target, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE));
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     alsoWhenRefused(target);
     CloseHandle(held);
@@ -91,9 +235,6 @@ void CallerCases::ExpectTheSystem32FileMeantGoes(const std::vector<System32Case>
             std::ofstream(twin) << "32-bit";
 
         EXPECT_EQ(0u, handOver(windows + L"System32\\" + c.subfolder + name, c));
-        // Under WOW64 in Wine, WaitForInputIdle may return before the first
-        // remover.exe of a session has its window: wait for the file meant,
-        // not for the window to go.
         EXPECT_GT(WaitUntilGone(fs::path(c.nativeGoes ? native : twin).string(), HANG_MS), 0.0);
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
         EXPECT_EQ(!c.nativeGoes, fs::exists(native));
@@ -102,5 +243,17 @@ void CallerCases::ExpectTheSystem32FileMeantGoes(const std::vector<System32Case>
         std::error_code ignored;
         fs::remove(native, ignored);
         fs::remove(twin, ignored);
+    }
+}
+
+void CallerCases::ExpectLongSystem32NamesTooLong(const std::function<DWORD(const std::wstring& target)>& handOver,
+                                                 DWORD tooLongStatus)
+{
+    wchar_t folder[MAX_PATH];
+    const std::wstring system32 = std::wstring(folder, GetSystemDirectoryW(folder, MAX_PATH)) + L"\\";
+    for (size_t length : {240, 300, 600, 900, 2000}) {
+        SCOPED_TRACE(length);
+        EXPECT_EQ(tooLongStatus, handOver(system32 + std::wstring(length, L'x')));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     }
 }

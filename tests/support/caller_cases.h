@@ -1,9 +1,12 @@
 #pragma once
 
 // What every caller of remover.exe must get right, the NSIS header and the
-// C recipe alike, checked the same way for each: a held file handed over
-// from inside each kind of job still goes; and on 64-bit Windows a System32
-// path goes as the file the caller means, never as its twin.
+// C recipe alike, checked the same way for each: it reports a hand-over
+// only once remover.exe's window exists, and a refusal, a hang or a failed
+// start as such; a held file handed over from inside each kind of job
+// still goes; a path too long for remover.exe goes by its short form, or
+// is said too long; and on 64-bit Windows a System32 path goes as the file
+// the caller means, never as its twin.
 
 #include <windows.h>
 
@@ -23,39 +26,95 @@ struct System32Case {
     std::wstring option;
 };
 
+// How a caller reports each outcome in its exit status.
+struct Outcomes {
+    DWORD handedOver;
+    DWORD handedOverInJob;
+    DWORD refused;
+    // Where the caller could not hand the file over (too long, no start,
+    // no window in time, a job it would die with) and the file is held
+    // without delete sharing, as a running exe is.
+    DWORD notHandedOver;
+};
+
+// What stands in for remover.exe in a hand-over.
+enum class Remover {
+    Real,
+    StandIn,     // stand_in_remover.exe, as REMOVER_STAND_IN says
+    Unstartable, // a file that is no program
+};
+
+// The files that Windows is asked to delete at the next reboot, without
+// the \??\ that Windows puts before each.
+std::vector<std::wstring> PendingDeletions();
+bool IsPendingDeletion(const std::wstring& path);
+
+// A file path of exactly length characters (at most MAX_PATH - 1) whose
+// every part is its own short (8.3) form, so that it has no shorter form,
+// in a new folder of the temporary folder: its folders are made, and go
+// with all they hold when this does. (Wine starts no program by a short
+// form whose long form is longer than MAX_PATH, so the parts are long and
+// short at once.) file() is empty where the temporary folder's short form
+// is too long.
+class PathWithoutShorterForm {
+public:
+    explicit PathWithoutShorterForm(size_t length);
+    ~PathWithoutShorterForm();
+    const std::string& file() const { return file_; }
+
+private:
+    std::string root_, file_;
+};
+
 class CallerCases : public ScratchFolder {
 protected:
+    // Hands target over and returns the caller's exit status.
+    using HandOver = std::function<DWORD(const std::wstring& target)>;
     // Hands target over from inside a job with these limits (NO_JOB: none)
     // and returns the caller's exit status.
     using HandOverInJob = std::function<DWORD(const std::string& target, DWORD limits)>;
     // Hands target over as c's caller and returns its exit status.
     using HandOverAs = std::function<DWORD(const std::wstring& target, const System32Case& c)>;
+    // Hands target over with that remover and returns the caller's exit status.
+    using HandOverWith = std::function<DWORD(Remover remover, const std::wstring& target)>;
 
-    // Hands target over and returns the caller's exit status.
-    using HandOver = std::function<DWORD(const std::string& target)>;
+    // Each way remover.exe can fail its caller: a window only after it is
+    // idle, an end at once, no window ever, no start at all. The caller
+    // returns handed over only once the window exists, refused on the end,
+    // and else ends what it started and says it did not hand the file
+    // over; afterNoHandOver checks what else it did then (its fall-back).
+    void ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, const Outcomes& outcomes,
+                                      const std::function<void(const std::wstring&)>& afterNoHandOver);
 
     // remover.exe takes at most 255 bytes (TARGET_PATH_SIZE less its
-    // terminator): a held file of 255 is handed over, the caller returning
-    // 0 only once remover.exe has noted it (its window, made only after the
-    // target is identified, exists), and goes once released; one of 256 is
-    // not, the caller returns tooLongStatus, alsoWhenTooLong checks what
-    // else it did, and the file stays.
-    void ExpectPathsOfUpTo255BytesHandedOver(const HandOver& handOver, DWORD tooLongStatus,
-                                             const std::function<void(const std::string&)>& alsoWhenTooLong);
+    // terminator): a held file of 255 is handed over and goes once
+    // released; a longer one goes as well where its short (8.3) form fits,
+    // with nothing left to the next reboot; one whose short form is as long
+    // is not handed over, alsoWhenTooLong checks what else the caller did,
+    // and the file stays.
+    void ExpectPathsHandedOverInAFormRemoverTakes(const HandOver& handOver, const Outcomes& outcomes,
+                                                  const std::function<void(const std::wstring&)>& alsoWhenTooLong);
 
-    // For each job that lets remover.exe leave it, or has none: the held
-    // file, handed over, goes once released after the job closed.
-    void ExpectRemoverOutlivesEachJob(const HandOverInJob& handOver);
+    // For each job that lets remover.exe outlive it, or none: the held
+    // file, handed over, goes once released after the job closed. Where
+    // remover.exe stays in the job, the caller says so.
+    void ExpectRemoverOutlivesEachJob(const HandOverInJob& handOver, const Outcomes& outcomes);
 
     // In a job that kills on close and lets nothing leave, remover.exe
-    // cannot outlive the caller: the caller returns refusedStatus, leaves
-    // no remover.exe running, alsoWhenRefused checks what else it did, and
-    // the held file stays. Skips where the system reports no job's limits,
-    // as the caller cannot tell then.
-    void ExpectNoRemoverInAJobThatLetsNothingLeave(const HandOverInJob& handOver, DWORD refusedStatus,
+    // cannot outlive the caller: the caller says it did not hand the file
+    // over, leaves no remover.exe running, alsoWhenRefused checks what else
+    // it did, and the held file stays. Skips where the system reports no
+    // job's limits, as the caller cannot tell then.
+    void ExpectNoRemoverInAJobThatLetsNothingLeave(const HandOverInJob& handOver, const Outcomes& outcomes,
                                                    const std::function<void(const std::string&)>& alsoWhenRefused);
 
     // With both twins present (but in a folder never redirected, which has
     // no twin): the file meant goes, its twin stays. Skips on 32-bit Windows.
     void ExpectTheSystem32FileMeantGoes(const std::vector<System32Case>& cases, const HandOverAs& handOver);
+
+    // A file in System32 whose name has 240 characters or more (to 2000) is
+    // too long, never a crash: the caller
+    // returns tooLongStatus.
+    void ExpectLongSystem32NamesTooLong(const std::function<DWORD(const std::wstring& target)>& handOver,
+                                        DWORD tooLongStatus);
 };
