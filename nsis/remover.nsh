@@ -158,9 +158,10 @@
                 StrCpy $4 1
             !else
                 ; IMAGE_FILE_MACHINE_I386 (0x14C) for an x86 process under
-                ; WOW64; "error" where Windows lacks the call.
+                ; WOW64, in the low half of a zeroed 32-bit field; "error"
+                ; where Windows lacks the call.
                 StrCpy $4 0
-                System::Call 'kernel32::IsWow64Process2(p -1, *h .r5, *h .r6) i .r1'
+                System::Call 'kernel32::IsWow64Process2(p -1, *i 0 r5, *i 0 r6) i .r1'
                 ${If} $1 != "error"
                 ${AndIf} $1 <> 0
                 ${AndIf} $5 = 0x14C
