@@ -28,32 +28,52 @@
 ; when running as SYSTEM, CVE-2026-42171).
 ;
 ; Each ${RemoverDeleteAfterExit} starts remover.exe on its path, unquoted,
-; and returns as soon as remover.exe has taken note of the file (a call
-; took 106 to 426 ms under Wine, measured inside an uninstaller).
-; remover.exe deletes the file that the path names when it starts, and only
-; that file, with the content it had then: the uninstaller must not let go
-; of it before, and must not write to it after. Hand a file over after its
-; last write and close; a log kept open until exit cannot be handed over
-; this way. Several paths may each have their own; the same path twice is
-; harmless.
+; and returns as soon as remover.exe has taken note of the file: once its
+; window exists, which it makes only then (a call took 106 to 426 ms under
+; Wine, measured inside an uninstaller). remover.exe deletes the file that
+; the path names when it starts, and only that file, with the content it
+; had then: the uninstaller must not let go of it before, and must not
+; write to it after. Hand a file over after its last write and close; a
+; log kept open until exit cannot be handed over this way. Several paths
+; may each have their own; the same path twice is harmless.
+;
+;   ${RemoverDeleteAfterExitOutcome} "$EXEPATH" $R0
+;
+; does the same and puts the outcome in $R0 (any variable): "handed over";
+; "handed over, in a job" (remover.exe could not leave a job, which may
+; end it with the uninstaller); "refused" (remover.exe ended at once on
+; the path, which could name another file than the one meant: nothing is
+; deleted); "left to the reboot"; or "not possible". Every outcome but the
+; first is also written with DetailPrint, which the install log records.
 ;
 ; On 64-bit Windows a System32 path is handed over as the file this
-; uninstaller means by it: the 64-bit one (as Sysnative) when its file
-; system redirection is off (${DisableX64FSRedirection}), else the 32-bit
-; twin (as SysWOW64), but in the folders that are never redirected.
-; remover.exe ends at once on a System32 path, which would mean another
-; file to a 64-bit program than to itself.
+; uninstaller means by it: the twin (as SysWOW64) while redirection is on,
+; but in the folders that are never redirected; the 64-bit file (as
+; Sysnative) for a 64-bit uninstaller, or an x86 one that turned its
+; redirection off (${DisableX64FSRedirection}) on Windows 10 1511 or
+; later, where IsWow64Process2 says so. Elsewhere it goes as it is, and
+; remover.exe refuses it: a System32 path means another file to a 64-bit
+; program than to itself.
 ;
 ; remover.exe is started out of the uninstaller's job, where the job lets
 ; it leave: a job that kills its processes when it closes (deployment
 ; agents and CI runners use such jobs) would otherwise end it with the
 ; uninstaller. Where the job lets nothing leave and kills on close, the
-; header says so in the details and leaves the file and its folder to the
-; next reboot, as for a path too long. A path longer than remover.exe takes (255 bytes in UTF-8) is
-; said so in the details, and deleted, with its folder, by NSIS at the
-; next reboot instead (Delete and RMDir /REBOOTOK; Windows grants that only
-; to an elevated uninstaller). No register, variable or error flag of the
-; caller's changes.
+; header ends it and falls back.
+;
+; A path longer than remover.exe takes (255 bytes in UTF-8) goes by its
+; short (8.3) form where that fits. Where remover.exe cannot have the file
+; (too long, no start, no window within 5 s, a job it would die with), the
+; header falls back to a deletion at the next reboot, which Windows grants
+; only to an elevated uninstaller and carries out by name, whatever bears
+; the name then: so the file is first renamed to a new name in its folder,
+; and only that name is asked for ("left to the reboot"), then the folder.
+; A file that cannot be renamed is left as it is, with nothing asked
+; ("not possible"): NSIS holds its own exe so, in both modes. Upgrades
+; keep the new uninstaller either way.
+;
+; No register, variable or error flag of the caller's changes; "left to
+; the reboot" sets the reboot flag, as /REBOOTOK does.
 ;
 ; It works in both of NSIS's uninstall modes: run in place
 ; (uninstall.exe _?=<install folder>), where $EXEPATH is the installed
@@ -72,7 +92,7 @@
 ; (ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'), then deletes it or
 ; not, and writes its own uninstaller at the same path keeps the new one:
 ; that is another file, or new content, and the old uninstaller's
-; remover.exe leaves it alone.
+; remover.exe leaves it alone, as does a fall-back.
 ;
 ; What stays: remover.exe's own copy in $PLUGINSDIR. NSIS cannot delete it
 ; at exit, as it is running then, and asks for its removal at the next

@@ -6,9 +6,11 @@
 // tests, the demonstration and the benchmarks all take them from here.
 //
 // Two more promises that callers rely on:
-// - It is idle (WaitForInputIdle returns) only once it has identified its
-//   target: the window is made after that, so a caller that waits for idle
-//   may then let go of the file. remover.nsh and the C recipe wait so.
+// - It makes its window only once it has identified its target, and is
+//   idle (WaitForInputIdle returns) only after that: a caller that has
+//   seen the window may let go of the file. remover.nsh and the C recipe
+//   wait for idle, then for the window, and carry their own copy of the
+//   class name, which a test holds to this one.
 // - The window is a top-level one, never a message-only window, so that
 //   FindWindow and EnumWindows find it: that is how a caller, a test or a
 //   user's script sends it WM_CLOSE.
