@@ -92,19 +92,27 @@ static HANDLE MakeJob(DWORD limits)
     return job;
 }
 
-DWORD RunToEnd(const std::wstring& application, const std::wstring& commandLine, DWORD jobLimits)
+DWORD RunToEnd(const std::wstring& application, const std::wstring& commandLine, DWORD jobLimits,
+               DWORD outerJobLimits)
 {
     HANDLE job = jobLimits == NO_JOB ? nullptr : MakeJob(jobLimits);
+    HANDLE outerJob = outerJobLimits == NO_JOB ? nullptr : MakeJob(outerJobLimits);
     PROCESS_INFORMATION process = {};
-    if ((jobLimits != NO_JOB && job == nullptr) ||
-        !StartProcess(application, commandLine, process, nullptr, NO_SHOW_FLAG, CREATE_SUSPENDED))
-        return STILL_ACTIVE;
-    if (job != nullptr)
-        AssignProcessToJobObject(job, process.hProcess);
-    ResumeThread(process.hThread);
-    const DWORD status = FinishProcess(process, HANG_MS);
-    if (job != nullptr)
-        CloseHandle(job);
+    const bool started = (jobLimits == NO_JOB || job != nullptr) && (outerJobLimits == NO_JOB || outerJob != nullptr) &&
+                         StartProcess(application, commandLine, process, nullptr, NO_SHOW_FLAG, CREATE_SUSPENDED);
+    DWORD status = STILL_ACTIVE;
+    if (started) {
+        if (outerJob != nullptr)
+            AssignProcessToJobObject(outerJob, process.hProcess);
+        if (job != nullptr)
+            AssignProcessToJobObject(job, process.hProcess);
+        ResumeThread(process.hThread);
+        status = FinishProcess(process, HANG_MS);
+    }
+    for (HANDLE each : {job, outerJob}) {
+        if (each != nullptr)
+            CloseHandle(each);
+    }
     return status;
 }
 

@@ -59,10 +59,12 @@ constexpr DWORD NO_JOB = ~0u;
 extern const Job JOBS[5];
 
 // Runs application with commandLine to its end, inside a new job with these
-// limits unless NO_JOB, then closes the job, which ends what is left in it
-// if the limits say so. The exit status, or STILL_ACTIVE when it did not
-// start or did not end in time.
-DWORD RunToEnd(const std::wstring& application, const std::wstring& commandLine, DWORD jobLimits = NO_JOB);
+// limits unless NO_JOB, itself inside an outer job with outerJobLimits
+// unless NO_JOB (jobs nest on Windows 8 and later), then closes the jobs,
+// which end what is left in them if their limits say so. The exit status,
+// or STILL_ACTIVE when it did not start or did not end in time.
+DWORD RunToEnd(const std::wstring& application, const std::wstring& commandLine, DWORD jobLimits = NO_JOB,
+               DWORD outerJobLimits = NO_JOB);
 
 // True when this system reports a job's limits back, as Windows does and
 // Wine 8 does not: a program in a job can only then tell that it kills

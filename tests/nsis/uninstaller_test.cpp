@@ -416,14 +416,20 @@ TEST_F(NsisHandOver, HandsOverPathsInAFormThatRemoverTakes)
 // closes once the caller has exited, and ends what it kills. remover.exe
 // must then still be waiting, outside the job, and delete the file once it
 // is released.
-DWORD RunHandOverInJob(const std::string& target, DWORD limits)
+DWORD RunHandOverInJob(const std::string& target, DWORD limits, DWORD outerLimits)
 {
-    return RunHandOver(Widen(target), L"", limits);
+    return RunToEnd(Widen(ProgramFolder() + "hand-over.exe"), L"hand-over.exe /S /TARGET=" + Widen(target), limits,
+                    outerLimits);
 }
 
 TEST_F(NsisHandOver, LeavesRemoverOutsideAJobThatWouldKillIt)
 {
     ExpectRemoverOutlivesEachJob(RunHandOverInJob, HEADER_OUTCOMES);
+}
+
+TEST_F(NsisHandOver, SaysHandedOverInAJobWhenStillInAnOuterJob)
+{
+    ExpectRemoverInAnOuterJobHandedOver(RunHandOverInJob, HEADER_OUTCOMES);
 }
 
 // A job that kills on close and lets nothing leave: remover.exe cannot

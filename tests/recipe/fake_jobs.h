@@ -1,7 +1,6 @@
 /* The recipe built against jobs as the environment variable
    REMOVER_FAKE_JOB describes them, where the system's own cannot show them
-   (Wine reports no job's limits, and refuses a breakaway from a job within
-   a job as from any other):
+   (Wine reports no job's limits):
      refused-kills  the breakaway is refused; the caller's job kills on close
      refused-keeps  the breakaway is refused; the caller's job kills nothing
      outer-kills    the breakaway succeeds, but the child is still in a job

@@ -267,9 +267,11 @@ constexpr DWORD NOT_STARTED = 1, PATH_TOO_LONG = 2, WOULD_DIE_WITH_JOB = 3;
 // lets nothing leave, the recipe says so and leaves nothing running.
 using RecipeHandOver = CallerCases;
 
-DWORD RunDriverInJob(const std::string& target, DWORD limits)
+DWORD RunDriverInJob(const std::string& target, DWORD limits, DWORD outerLimits)
 {
-    return RunDriver("recipe_driver.exe", Widen(target), L"", limits);
+    return RunToEnd(Widen(ProgramFolder() + "recipe_driver.exe"),
+                    L"driver \"" + Widen(ProgramFolder()) + L"remover.exe\" \"" + Widen(target) + L"\"", limits,
+                    outerLimits);
 }
 
 TEST_F(RecipeHandOver, ReturnsStartedOnlyOnceRemoverHasItsWindow)
@@ -298,6 +300,11 @@ TEST_F(RecipeHandOver, HandsOverPathsInAFormThatRemoverTakes)
 TEST_F(RecipeHandOver, LeavesRemoverOutsideAJobThatWouldKillIt)
 {
     ExpectRemoverOutlivesEachJob(RunDriverInJob, RecipeOutcomes(WOULD_DIE_WITH_JOB));
+}
+
+TEST_F(RecipeHandOver, SaysStartedInAJobWhenStillInAnOuterJob)
+{
+    ExpectRemoverInAnOuterJobHandedOver(RunDriverInJob, RecipeOutcomes(WOULD_DIE_WITH_JOB));
 }
 
 TEST_F(RecipeHandOver, SaysSoWhenTheJobLetsNothingLeave)

@@ -189,12 +189,39 @@ void CallerCases::ExpectRemoverOutlivesEachJob(const HandOverInJob& handOver, co
         HANDLE held = HoldNewFile(target);
         ASSERT_NE(INVALID_HANDLE_VALUE, held);
 
-        EXPECT_EQ(staysInJob ? outcomes.handedOverInJob : outcomes.handedOver, handOver(target, job.limits));
+        EXPECT_EQ(staysInJob ? outcomes.handedOverInJob : outcomes.handedOver, handOver(target, job.limits, NO_JOB));
         Sleep(2 * REMOVE_TIMER_MS);
         CloseHandle(held);
         EXPECT_GT(WaitUntilGone(PathOf("App"), HANG_MS), 0) << "remover.exe ended with the job";
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     }
+}
+
+void CallerCases::ExpectRemoverInAnOuterJobHandedOver(const HandOverInJob& handOver, const Outcomes& outcomes)
+{
+    HANDLE outer = CreateJobObjectW(nullptr, nullptr), inner = CreateJobObjectW(nullptr, nullptr);
+    PROCESS_INFORMATION process = {};
+    const bool nests = StartProcess(L"C:\\windows\\system32\\cmd.exe", L"cmd /c exit", process, nullptr,
+                                    NO_SHOW_FLAG, CREATE_SUSPENDED) &&
+                       AssignProcessToJobObject(outer, process.hProcess) &&
+                       AssignProcessToJobObject(inner, process.hProcess);
+    if (process.hProcess != nullptr)
+        FinishProcess(process, 0);
+    CloseHandle(inner);
+    CloseHandle(outer);
+    if (!nests)
+        GTEST_SKIP() << "jobs do not nest on this system";
+    MakeFolder("App");
+    const std::string target = PathOf("App\\uninstall.exe");
+    HANDLE held = HoldNewFile(target);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+    EXPECT_EQ(outcomes.handedOverInJob,
+              handOver(target, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK,
+                       JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE));
+    // The outer job, closed with the caller, ends remover.exe.
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    CloseHandle(held);
 }
 
 void CallerCases::ExpectNoRemoverInAJobThatLetsNothingLeave(
@@ -208,7 +235,7 @@ void CallerCases::ExpectNoRemoverInAJobThatLetsNothingLeave(
     HANDLE held = HoldNewFile(target);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
 
-    EXPECT_EQ(outcomes.notHandedOver, handOver(target, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE));
+    EXPECT_EQ(outcomes.notHandedOver, handOver(target, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE, NO_JOB));
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     alsoWhenRefused(target);
     CloseHandle(held);

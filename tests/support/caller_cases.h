@@ -70,9 +70,10 @@ class CallerCases : public ScratchFolder {
 protected:
     // Hands target over and returns the caller's exit status.
     using HandOver = std::function<DWORD(const std::wstring& target)>;
-    // Hands target over from inside a job with these limits (NO_JOB: none)
-    // and returns the caller's exit status.
-    using HandOverInJob = std::function<DWORD(const std::string& target, DWORD limits)>;
+    // Hands target over from inside a job with these limits (NO_JOB: none),
+    // itself inside one with outerLimits (NO_JOB: none), and returns the
+    // caller's exit status.
+    using HandOverInJob = std::function<DWORD(const std::string& target, DWORD limits, DWORD outerLimits)>;
     // Hands target over as c's caller and returns its exit status.
     using HandOverAs = std::function<DWORD(const std::wstring& target, const System32Case& c)>;
     // Hands target over with that remover and returns the caller's exit status.
@@ -99,6 +100,13 @@ protected:
     // file, handed over, goes once released after the job closed. Where
     // remover.exe stays in the job, the caller says so.
     void ExpectRemoverOutlivesEachJob(const HandOverInJob& handOver, const Outcomes& outcomes);
+
+    // In a job that lets remover.exe leave, inside one that kills on close
+    // and lets nothing leave: the breakaway succeeds, and remover.exe is
+    // still in a job, the outer one, whose limits no caller can read. The
+    // caller resumes it, never ends it, and says it is in a job. Skips
+    // where jobs do not nest.
+    void ExpectRemoverInAnOuterJobHandedOver(const HandOverInJob& handOver, const Outcomes& outcomes);
 
     // In a job that kills on close and lets nothing leave, remover.exe
     // cannot outlive the caller: the caller says it did not hand the file
