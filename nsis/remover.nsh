@@ -366,9 +366,17 @@
 !macro _RemoverAtReboot
     System::Call 'kernel32::GetCurrentProcessId() i .r1'
     System::Call 'kernel32::GetTickCount() i .r2'
-    StrCpy $1 "$9.remover-$1-$2"
     StrCpy $7 "not possible"
-    System::Call 'kernel32::MoveFileEx(t r9, t r1, i 0) i .r4'
+    ; The new name must fit NSIS's strings whole: cut, it could be the old
+    ; one, which would then be asked for.
+    StrLen $4 "$9.remover-$1-$2"
+    IntOp $4 $4 + 1
+    ${If} $4 < ${NSIS_MAX_STRLEN}
+        StrCpy $1 "$9.remover-$1-$2"
+        System::Call 'kernel32::MoveFileEx(t r9, t r1, i 0) i .r4'
+    ${Else}
+        StrCpy $4 0
+    ${EndIf}
     ${If} $4 = 0
         DetailPrint "remover.nsh: $9 could not be renamed for its deletion at the next reboot: it is left in place"
     ${Else}
