@@ -291,6 +291,9 @@ TEST_F(Remover, WaitsHiddenUntilClosedAndThenLeavesTheTarget)
         HWND window = nullptr;
         PROCESS_INFORMATION process = StartWaiting(c.target, &window, Launch().Showing(c.showFlag));
         ASSERT_NE(nullptr, window);
+        // Found as the guide tells callers and users to find it, by its
+        // class and its title, written here as the guide writes them.
+        EXPECT_EQ(window, FindWindowA("..:: Uninstall", "..:: Uninstall"));
         Sleep(c.closeAfterMs);
         EXPECT_FALSE(IsWindowVisible(window));
         EXPECT_EQ(STILL_ACTIVE, WaitForExit(process, 0));
@@ -479,10 +482,34 @@ TEST_F(Remover, TwoInstancesEachRemoveTheirOwnTarget)
 
 // An installer that set its output folder to the install folder starts the
 // program from there; the program's own current directory must not keep it.
+// Its own current directory never keeps the folder, whatever form the path
+// takes: a \\?\ path, taken as it stands, leaves the start folder too.
 TEST_F(Remover, RemovesTheFolderItWasStartedIn)
 {
+    for (const char* prefix : {"", "\\\\?\\"}) {
+        SCOPED_TRACE(prefix);
+        const std::string target = MakeTool();
+        EXPECT_EQ(0u, WaitForExit(StartOn(prefix + target, Launch().In(PathOf("Tool")))));
+        EXPECT_FALSE(Exists("Tool"));
+    }
+}
+
+// A folder in use for a moment (another process's current directory, let
+// go within a second) is tried again, and goes.
+TEST_F(Remover, RemovesAFolderOnceAnotherProcessLetsGoOfIt)
+{
     const std::string target = MakeTool();
-    EXPECT_EQ(0u, WaitForExit(StartOn(target, Launch().In(PathOf("Tool")))));
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryA(PathOf("Tool").c_str()));
+    PROCESS_INFORMATION process = StartOn(target);
+    const bool fileGone = WaitUntilGone(target, HANG_MS) > 0;
+    Sleep(4 * REMOVE_TIMER_MS);
+    const bool folderKept = Exists("Tool");
+    SetCurrentDirectoryA(before);
+    ASSERT_TRUE(fileGone);
+    EXPECT_TRUE(folderKept) << "a current directory did not keep its folder here";
+    EXPECT_EQ(0u, WaitForExit(process));
     EXPECT_FALSE(Exists("Tool"));
 }
 

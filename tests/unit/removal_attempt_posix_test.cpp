@@ -245,20 +245,28 @@ TEST_F(DeniedTarget, KeepsAReadOnlyFolderOnceItsFileIsGone)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root may delete a file in a read-only folder on Linux";
-    MakeFolder("Tool");
-    MakeFile("Tool/tool.exe");
-    const std::string folder = PathOf("Tool");
-    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    const fs::perms readOnly = fs::status(folder).permissions();
-    StoreTarget(PathOf("Tool/tool.exe").c_str());
-    ASSERT_TRUE(IdentifyTarget());
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    // A read-only file is opened with the right to write attributes: that
+    // right is the file's, never the folder's.
+    for (const bool readOnlyFile : {false, true}) {
+        SCOPED_TRACE(readOnlyFile ? "a read-only file" : "a file");
+        MakeFolder("Tool");
+        MakeFile("Tool/tool.exe");
+        const std::string folder = PathOf("Tool");
+        if (readOnlyFile)
+            fs::permissions(PathOf("Tool/tool.exe"), writable, fs::perm_options::remove);
+        fs::permissions(folder, writable, fs::perm_options::remove);
+        const fs::perms readOnly = fs::status(folder).permissions();
+        StoreTarget(PathOf("Tool/tool.exe").c_str());
+        ASSERT_TRUE(IdentifyTarget());
 
-    EXPECT_TRUE(TryRemoveTarget());
-    EXPECT_FALSE(Exists("Tool/tool.exe"));
-    EXPECT_TRUE(Exists("Tool"));
-    EXPECT_EQ(readOnly, fs::status(folder).permissions());
-    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_TRUE(TryRemoveTarget());
+        EXPECT_FALSE(Exists("Tool/tool.exe"));
+        EXPECT_TRUE(Exists("Tool"));
+        EXPECT_EQ(readOnly, fs::status(folder).permissions());
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+        fs::remove_all(folder);
+    }
 }
 
 } // namespace
