@@ -329,9 +329,12 @@ TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
     EXPECT_TRUE(fs::exists(installFolder + "\\app.exe"));
 
     // Version 2's uninstaller then leaves no install folder, run in place
-    // and, once installed again, in the usual mode: the project's own
-    // command deletes the settings that the application wrote, and the
-    // hand-over the uninstaller.
+    // and, once installed again, in the usual mode, where NSIS's temporary
+    // copy of it goes too: the project's own command deletes the settings
+    // that the application wrote, and the hand-over the uninstaller.
+    MakeFolder("Temp");
+    const std::string temp = PathOf("Temp");
+    TemporaryFolderOfChildren children(temp);
     for (const char* arguments : {" /S _?=", " /S"}) {
         SCOPED_TRACE(arguments);
         if (!fs::exists(uninstaller))
@@ -339,7 +342,11 @@ TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
         std::ofstream(installFolder + "\\settings.ini") << "the user's settings";
         const std::string mode = arguments;
         ASSERT_EQ(0u, RunToEnd(uninstaller, "Uninstall.exe" + mode + (mode.back() == '=' ? installFolder : "")));
+        const double ended = NowMs();
         EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
+        while (HoldsUninstallerCopy(temp) && NowMs() - ended < HANG_MS)
+            Sleep(10);
+        EXPECT_FALSE(HoldsUninstallerCopy(temp));
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     }
 }
@@ -451,7 +458,8 @@ TEST_F(NsisHandOver, SaysALongSystem32NameIsNotPossible)
 // On 64-bit Windows a 32-bit uninstaller's System32 is the 64-bit one with
 // its redirection off, and the 32-bit twins' folder with it on, but for the
 // folders never redirected. The header hands remover.exe the one form that
-// names that file for it.
+// names that file for it, whatever the case of the path; on 32-bit Windows
+// it hands the path over as it is.
 TEST_F(NsisHandOver, HandsOverTheSystem32FileThatTheUninstallerMeans)
 {
     ExpectTheSystem32FileMeantGoes(
@@ -459,6 +467,7 @@ TEST_F(NsisHandOver, HandsOverTheSystem32FileThatTheUninstallerMeans)
             {"redirection on", L"", false, "hand-over.exe", L""},
             {"redirection off", L"", true, "hand-over.exe", L" /UNREDIRECTED"},
             {"redirection on, never redirected", L"drivers\\etc\\", true, "hand-over.exe", L""},
+            {"redirection off, in lower case", L"", true, "hand-over.exe", L" /UNREDIRECTED", true},
         },
         [](const std::wstring& target, const System32Case& c) {
             return RunHandOver(target, c.option, NO_JOB, c.program);

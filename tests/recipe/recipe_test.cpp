@@ -242,6 +242,35 @@ TEST_F(CRecipe, ReturnsOnlyOnceRemoverHasIdentifiedTheFile)
     EXPECT_TRUE(fs::exists(uninstaller));
 }
 
+// Where remover.exe cannot have the uninstaller (here its path is too long,
+// with no short form that fits), the recipe renames it to a new name in its
+// folder and leaves only that name, then the folder, to the next reboot:
+// never the old name, which an upgrade may give to its new uninstaller.
+TEST_F(CRecipe, LeavesARenamedUninstallerAndItsFolderToTheNextReboot)
+{
+    const PathWithoutShorterForm deep(258 - 14);
+    ASSERT_FALSE(deep.file().empty());
+    const fs::path app = deep.file();
+    fs::create_directory(app);
+    const fs::path uninstaller = app / "uninstall.exe";
+    fs::copy_file(ProgramFolder() + "delete_after_exit.exe", uninstaller);
+    fs::copy_file(ProgramFolder() + "remover.exe", app / "remover.exe");
+
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(StartProcess(uninstaller.wstring(), L"uninstall.exe", process));
+    EXPECT_EQ(2u, FinishProcess(process, HANG_MS)); // REMOVER_PATH_TOO_LONG
+    EXPECT_FALSE(fs::exists(uninstaller));
+    std::vector<fs::path> renamed;
+    for (const auto& entry : fs::directory_iterator(app)) {
+        if (entry.path().filename().string().rfind("uninstall.exe.remover-", 0) == 0)
+            renamed.push_back(entry.path());
+    }
+    ASSERT_EQ(1u, renamed.size());
+    EXPECT_TRUE(IsPendingDeletion(renamed[0].wstring()));
+    EXPECT_TRUE(IsPendingDeletion(app.wstring()));
+    EXPECT_FALSE(IsPendingDeletion(uninstaller.wstring()));
+}
+
 // DeleteAfterExit(remover, target) as the recipe's driver calls it, to its
 // end, with remover.exe or what stands in for it; the exit status is its
 // result.
@@ -354,7 +383,8 @@ TEST_F(RecipeHandOver, ReadsTheJobsLimitsOnlyAfterARefusedBreakaway)
 // caller, or a 32-bit one with redirection off, and the 32-bit twins'
 // folder for a 32-bit caller with redirection on, but for the folders
 // never redirected. The recipe hands remover.exe the one form that names
-// that file for it.
+// that file for it, whatever the case of the path; on 32-bit Windows it
+// hands the path over as it is.
 TEST_F(RecipeHandOver, HandsOverTheSystem32FileThatTheCallerMeans)
 {
     ExpectTheSystem32FileMeantGoes(
@@ -363,6 +393,8 @@ TEST_F(RecipeHandOver, HandsOverTheSystem32FileThatTheCallerMeans)
             {"32-bit, redirection off", L"", true, "recipe_driver.exe", L" unredirected"},
             {"64-bit", L"", true, "recipe_driver64.exe", L""},
             {"32-bit, redirection on, never redirected", L"drivers\\etc\\", true, "recipe_driver.exe", L""},
+            {"32-bit, redirection on, in lower case", L"", false, "recipe_driver.exe", L"", true},
+            {"64-bit, in lower case", L"", true, "recipe_driver64.exe", L"", true},
         },
         [](const std::wstring& target, const System32Case& c) { return RunDriver(c.program, target, c.option); });
 }

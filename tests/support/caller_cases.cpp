@@ -246,13 +246,27 @@ void CallerCases::ExpectTheSystem32FileMeantGoes(const std::vector<System32Case>
                                                  const HandOverAs& handOver)
 {
     wchar_t folder[MAX_PATH];
-    if (GetSystemWow64DirectoryW(folder, MAX_PATH) == 0)
-        GTEST_SKIP() << "32-bit Windows: nothing is redirected";
+    const bool redirects = GetSystemWow64DirectoryW(folder, MAX_PATH) != 0;
     GetWindowsDirectoryW(folder, MAX_PATH);
     const std::wstring windows = std::wstring(folder) + L"\\";
     const std::wstring name = L"remover-caller-" + std::to_wstring(GetCurrentProcessId()) + L".dll";
     for (const System32Case& c : cases) {
         SCOPED_TRACE(c.caller);
+        std::wstring target = windows + L"System32\\" + c.subfolder + name;
+        if (c.lowerCase)
+            CharLowerW(target.data());
+        if (!redirects) {
+            if (!c.option.empty() || c.program.find("64") != std::string::npos)
+                continue; // no such caller here
+            const fs::path file = windows + L"System32\\" + c.subfolder + name;
+            std::ofstream(file) << "32-bit Windows";
+            EXPECT_EQ(0u, handOver(target, c));
+            EXPECT_GT(WaitUntilGone(file.string(), HANG_MS), 0.0);
+            EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+            std::error_code ignored;
+            fs::remove(file, ignored);
+            continue;
+        }
         // Each by the one name that means it to this 32-bit test.
         const fs::path native = windows + L"Sysnative\\" + c.subfolder + name;
         const fs::path twin = windows + L"SysWOW64\\" + c.subfolder + name;
@@ -261,7 +275,7 @@ void CallerCases::ExpectTheSystem32FileMeantGoes(const std::vector<System32Case>
         if (twinMade)
             std::ofstream(twin) << "32-bit";
 
-        EXPECT_EQ(0u, handOver(windows + L"System32\\" + c.subfolder + name, c));
+        EXPECT_EQ(0u, handOver(target, c));
         EXPECT_GT(WaitUntilGone(fs::path(c.nativeGoes ? native : twin).string(), HANG_MS), 0.0);
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
         EXPECT_EQ(!c.nativeGoes, fs::exists(native));

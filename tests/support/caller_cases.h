@@ -24,6 +24,8 @@ struct System32Case {
     // The caller's own details: a program, an option.
     std::string program;
     std::wstring option;
+    // The path in lower case, as Windows compares names without case.
+    bool lowerCase = false;
 };
 
 // How a caller reports each outcome in its exit status.
@@ -117,7 +119,9 @@ protected:
                                                    const std::function<void(const std::string&)>& alsoWhenRefused);
 
     // With both twins present (but in a folder never redirected, which has
-    // no twin): the file meant goes, its twin stays. Skips on 32-bit Windows.
+    // no twin): the file meant goes, its twin stays. On 32-bit Windows,
+    // where nothing is redirected, each caller that runs there as it is
+    // (no option) hands the System32 path over unchanged, and the file goes.
     void ExpectTheSystem32FileMeantGoes(const std::vector<System32Case>& cases, const HandOverAs& handOver);
 
     // A file in System32 whose name has 240 characters or more (to 2000) is
