@@ -79,11 +79,43 @@ int NewDevice()
     return device;
 }
 
+// The holder lets go, another process deletes the name, and a new file
+// takes it at once, with the old one's index, time and size, and with the
+// high word of its index and the high half of its id moved on by these.
+static void NameTakenAtOnce(DWORD indexHighStep, DWORD idHighStep)
+{
+    World& w = TheWorld;
+    const int old = w.target;
+    Object* target = &w.objects[old];
+    w.holder = -1;
+    w.holderSharing = NO_HOLDER;
+    if (!target->pending) {
+        target->pending = true;
+        target->pendingByOthers = true;
+        target->changedByOthers = true;
+    }
+    RemoveIfDone(old);
+    int made = w.target < 0 ? NewObject(false, false) : -1;
+    if (made >= 0) {
+        w.objects[made].index = w.objects[old].index;
+        w.objects[made].indexHigh = w.objects[old].indexHigh + indexHighStep;
+        w.objects[made].time = w.objects[old].time;
+        w.objects[made].size = w.objects[old].size;
+        w.objects[made].idHigh = w.objects[old].idHigh + idHighStep;
+        w.target = made;
+    }
+}
+
 void ApplyEvent(unsigned char event)
 {
     World& w = TheWorld;
     Object* target = w.target >= 0 ? &w.objects[w.target] : nullptr;
     switch (event % 10) {
+    case 0: // on NTFS, the same in the old one's file record: the low word of its index, with the
+            // next sequence number in the high word
+        if (target != nullptr && !target->folder && !target->running && !target->readOnly)
+            NameTakenAtOnce(1, 0);
+        break;
     case 1: // the holder lets go; a running exe has exited
         if (w.holder >= 0) {
             w.objects[w.holder].running = false;
@@ -144,27 +176,9 @@ void ApplyEvent(unsigned char event)
         if (target != nullptr && target->errorPasses)
             target->deleteError = 0;
         break;
-    case 9: // on ReFS, the holder lets go, another process deletes the name, and a new file takes it at
-            // once, with the whole 64-bit index of the old one, its time and its size, but not its id
-        if (target != nullptr && w.answersFileId && !target->folder && !target->running && !target->readOnly) {
-            const int old = w.target;
-            w.holder = -1;
-            w.holderSharing = NO_HOLDER;
-            if (!target->pending) {
-                target->pending = true;
-                target->pendingByOthers = true;
-                target->changedByOthers = true;
-            }
-            RemoveIfDone(old);
-            int made = w.target < 0 ? NewObject(false, false) : -1;
-            if (made >= 0) {
-                w.objects[made].index = w.objects[old].index;
-                w.objects[made].time = w.objects[old].time;
-                w.objects[made].size = w.objects[old].size;
-                w.objects[made].idHigh = w.objects[old].idHigh + 1;
-                w.target = made;
-            }
-        }
+    case 9: // on ReFS, the same, with the whole 64-bit index of the old one, but not its id
+        if (target != nullptr && w.answersFileId && !target->folder && !target->running && !target->readOnly)
+            NameTakenAtOnce(0, 1);
         break;
     default:
         break;
@@ -250,6 +264,7 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
     information->nFileSizeLow = o.size;
     information->nNumberOfLinks = 1;
     information->nFileIndexLow = o.index;
+    information->nFileIndexHigh = o.indexHigh;
     return 1;
 }
 
@@ -262,7 +277,7 @@ BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id)
     }
     *id = {};
     id->VolumeSerialNumber = 7;
-    const DWORD words[4] = {o.index, 0, o.idHigh, 0};
+    const DWORD words[4] = {o.index, o.indexHigh, o.idHigh, 0};
     std::memcpy(id->FileId.Identifier, words, sizeof words);
     return 1;
 }

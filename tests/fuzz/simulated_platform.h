@@ -27,7 +27,10 @@ struct Object {
     bool errorPasses;
     // A junction or a directory link.
     bool reparsePoint;
+    // The 64-bit file index: on NTFS its high word holds the record's
+    // sequence number, which a new file in the same record bumps.
     DWORD index;
+    DWORD indexHigh;
     // The high half of the 128-bit file id, which ReFS uses.
     DWORD idHigh;
     DWORD time;
