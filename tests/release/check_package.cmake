@@ -114,4 +114,28 @@ else()
         message(FATAL_ERROR "BUILD-INFO.txt of a tree with uncommitted changes does not say so:\n${info}")
     endif()
     message(STATUS "a tree with uncommitted changes says so in its build and in BUILD-INFO.txt")
+
+    # A last commit authored long before it was committed (a rebase or a
+    # cherry-pick makes one), with an untracked file beside it: the release
+    # is dated by the commit, as every rebuild of that commit is, and an
+    # untracked file is no uncommitted change.
+    set(authored 1600000000)
+    set(committed 1650000000)
+    file(REMOVE_RECURSE ${scratch}/dated)
+    run("cloning" git -c safe.directory=* clone -q ${SOURCE_DIR} ${scratch}/dated/source)
+    run("a commit authored earlier" ${CMAKE_COMMAND} -E env "GIT_AUTHOR_DATE=@${authored} +0000"
+        "GIT_COMMITTER_DATE=@${committed} +0000" git -C ${scratch}/dated/source -c user.name=remover
+        -c user.email=remover@invalid commit -q --allow-empty -m "A commit authored earlier")
+    file(WRITE ${scratch}/dated/source/untracked.txt "Not part of the release.\n")
+    build_release(${scratch}/dated/build SOURCE ${scratch}/dated/source)
+    set(datedZip ${scratch}/dated/build/package/remover-${VERSION}-win32.zip)
+    run("the zip's entries at the commit's time" perl ${CMAKE_CURRENT_LIST_DIR}/check_zip_entries.pl
+        ${datedZip} ${committed})
+    unpack_zip(${datedZip} ${scratch}/dated/contents)
+    file(READ ${scratch}/dated/contents/remover-${VERSION}-win32/BUILD-INFO.txt info)
+    if(NOT info MATCHES "\nsource date epoch: ${committed}\n" OR info MATCHES "uncommitted")
+        message(FATAL_ERROR "BUILD-INFO.txt of a commit made at ${committed}, authored at ${authored}, "
+            "with an untracked file, is not dated by the commit or counts the file as a change:\n${info}")
+    endif()
+    message(STATUS "a commit authored earlier dates the release by its commit; an untracked file is no change")
 endif()

@@ -1,7 +1,7 @@
 # Signs a build with a throw-away code-signing certificate, as an installer
 # author would with their own: configured with REMOVER_SIGN_CERT and
 # REMOVER_SIGN_KEY, the build signs a copy of remover.exe beside the image.
-# Checks that osslsigncode accepts the signature, that the image check still
+# Checks that osslsigncode accepts the signature, made with SHA-256, that the image check still
 # accepts the exe, that the package and its checksums hold the signed exe;
 # that signing again with the same RSA key gives the same bytes, and that a
 # certificate renewed at the same path for the same key is signed with anew. Leaves the
@@ -29,6 +29,10 @@ build_release(${scratch}/build OPTIONS ${signing})
 
 set(signed ${scratch}/build/signed/remover.exe)
 run("osslsigncode verify" ${OSSLSIGNCODE} verify -CAfile ${scratch}/cert.pem -in ${signed})
+# SHA-1 signatures are refused by today's Windows and attack-surface rules.
+if(NOT OUTPUT MATCHES "Message digest algorithm *: SHA256")
+    message(FATAL_ERROR "the signature's digest is not SHA-256:\n${OUTPUT}")
+endif()
 run("check-image" ${SOURCE_DIR}/tools/check-image ${signed} ${VERSION})
 if(NOT OUTPUT MATCHES "and a signature of [1-9][0-9]*")
     message(FATAL_ERROR "check-image found no signature: ${OUTPUT}")
