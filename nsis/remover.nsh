@@ -29,8 +29,9 @@
 ;
 ; Each ${RemoverDeleteAfterExit} starts remover.exe on its path, unquoted,
 ; and returns as soon as remover.exe has taken note of the file: once its
-; window exists, which it makes only then (a call took 106 to 426 ms under
-; Wine, measured inside an uninstaller). remover.exe deletes the file that
+; window exists, which it makes only then (a call took 320 to 730 ms under
+; Wine, measured inside an NSIS program, no longer than without the look
+; for the window). remover.exe deletes the file that
 ; the path names when it starts, and only that file, with the content it
 ; had then: the uninstaller must not let go of it before, and must not
 ; write to it after. Hand a file over after its last write and close; a
