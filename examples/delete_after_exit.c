@@ -158,7 +158,7 @@ static BOOL FormForRemover(const wchar_t* target, wchar_t form[FORM_SIZE])
 {
     wchar_t system32[MAX_PATH], prefix[MAX_PATH + 1], syswow64[MAX_PATH], windows[MAX_PATH];
     const wchar_t* rest;
-    wchar_t* lastSlash;
+    wchar_t* parentEnd;
     UINT length = GetSystemDirectoryW(system32, MAX_PATH);
     UINT twinLength = GetSystemWow64DirectoryW(syswow64, MAX_PATH);
     size_t i;
@@ -173,15 +173,11 @@ static BOOL FormForRemover(const wchar_t* target, wchar_t form[FORM_SIZE])
         }
         return Joined(form, FORM_SIZE, syswow64, L"\\", rest);
     }
-    lastSlash = NULL;
     lstrcpyW(windows, system32);
-    for (i = 0; windows[i] != L'\0'; ++i) {
-        if (windows[i] == L'\\')
-            lastSlash = windows + i;
-    }
-    if (lastSlash == NULL || !SeesNativeSystem32())
+    parentEnd = wcsrchr(windows, L'\\');
+    if (parentEnd == NULL || !SeesNativeSystem32())
         return Joined(form, FORM_SIZE, target, L"", L"");
-    *lastSlash = L'\0';
+    *parentEnd = L'\0';
     return Joined(form, FORM_SIZE, windows, L"\\Sysnative\\", rest);
 }
 
@@ -318,9 +314,9 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
 int DeleteAtReboot(const wchar_t* target)
 {
     wchar_t renamed[FORM_SIZE + 32], suffix[32];
+    wchar_t* folderEnd;
     DWORD attempt;
     BOOL moved = FALSE;
-    int i, lastSlash = -1;
     /* A name of its own in the same folder: never over another file. */
     for (attempt = 0; attempt < 100 && !moved; ++attempt) {
         wsprintfW(suffix, L".remover-%lu-%lu", GetCurrentProcessId(), GetTickCount() + attempt);
@@ -339,12 +335,9 @@ int DeleteAtReboot(const wchar_t* target)
     }
     /* The folder by name: at boot Windows removes a folder only when it is
        empty. */
-    for (i = 0; renamed[i] != L'\0'; ++i) {
-        if (renamed[i] == L'\\')
-            lastSlash = i;
-    }
-    if (lastSlash > 0) {
-        renamed[lastSlash] = L'\0';
+    folderEnd = wcsrchr(renamed, L'\\');
+    if (folderEnd != NULL && folderEnd != renamed) {
+        *folderEnd = L'\0';
         MoveFileExW(renamed, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
     }
     return REBOOT_SCHEDULED;

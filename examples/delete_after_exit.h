@@ -22,8 +22,10 @@ enum {
     REMOVER_WOULD_DIE_WITH_JOB = 3, /* the caller's job kills on close and
                                        lets nothing leave */
     REMOVER_REFUSED = 4,            /* remover.exe ended at once on the path */
-    REMOVER_STARTED_IN_JOB = 5      /* taken note of, but in a job that may end
-                                       it and whose limits nobody can read */
+    REMOVER_STARTED_IN_JOB = 5      /* taken note of, but still in a job: the
+                                       caller's, which kills nothing on close,
+                                       or an outer one, whose limits nobody
+                                       can read and which may end it */
 };
 
 /* Starts remover (the path of remover.exe, which is copied first into a

@@ -47,11 +47,13 @@ DWORD UninstallInPlace(const std::string& folder, const std::string& name = "uni
 }
 
 // hand-over.exe (or the program given) hands target over, with option, in
-// a job with these limits unless NO_JOB; its exit status.
+// a job with these limits unless NO_JOB, itself in one with outerJobLimits
+// unless NO_JOB; its exit status.
 DWORD RunHandOver(const std::wstring& target, const std::wstring& option = L"", DWORD jobLimits = NO_JOB,
-               const std::string& program = "hand-over.exe")
+                  DWORD outerJobLimits = NO_JOB, const std::string& program = "hand-over.exe")
 {
-    return RunToEnd(Widen(ProgramFolder() + program), L"hand-over.exe /S /TARGET=" + target + option, jobLimits);
+    return RunToEnd(Widen(ProgramFolder() + program), L"hand-over.exe /S /TARGET=" + target + option, jobLimits,
+                    outerJobLimits);
 }
 
 // Every path below folder, relative to it.
@@ -404,10 +406,8 @@ TEST_F(NsisHandOver, SaysHandedOverOnlyOnceRemoverHasItsWindow)
 {
     ExpectOnlyAConfirmedHandOver(
         [](Remover remover, const std::wstring& target) {
-            return RunHandOver(target, L"", NO_JOB,
-                               remover == Remover::StandIn       ? "hand-over-stand-in.exe"
-                               : remover == Remover::Unstartable ? "hand-over-unstartable.exe"
-                                                                 : "hand-over.exe");
+            return RunHandOver(target, L"", NO_JOB, NO_JOB,
+                               remover == Remover::StandIn ? "hand-over-stand-in.exe" : "hand-over-unstartable.exe");
         },
         HEADER_OUTCOMES, ExpectLeftInPlace);
 }
@@ -425,8 +425,7 @@ TEST_F(NsisHandOver, HandsOverPathsInAFormThatRemoverTakes)
 // is released.
 DWORD RunHandOverInJob(const std::string& target, DWORD limits, DWORD outerLimits)
 {
-    return RunToEnd(Widen(ProgramFolder() + "hand-over.exe"), L"hand-over.exe /S /TARGET=" + Widen(target), limits,
-                    outerLimits);
+    return RunHandOver(Widen(target), L"", limits, outerLimits);
 }
 
 TEST_F(NsisHandOver, LeavesRemoverOutsideAJobThatWouldKillIt)
@@ -470,7 +469,7 @@ TEST_F(NsisHandOver, HandsOverTheSystem32FileThatTheUninstallerMeans)
             {"redirection off, in lower case", L"", true, "hand-over.exe", L" /UNREDIRECTED", true},
         },
         [](const std::wstring& target, const System32Case& c) {
-            return RunHandOver(target, c.option, NO_JOB, c.program);
+            return RunHandOver(target, c.option, NO_JOB, NO_JOB, c.program);
         });
 }
 

@@ -272,13 +272,14 @@ TEST_F(CRecipe, LeavesARenamedUninstallerAndItsFolderToTheNextReboot)
 }
 
 // DeleteAfterExit(remover, target) as the recipe's driver calls it, to its
-// end, with remover.exe or what stands in for it; the exit status is its
-// result.
+// end, in jobs with these limits unless NO_JOB, with remover.exe or what
+// stands in for it; the exit status is its result.
 DWORD RunDriver(const std::string& driver, const std::wstring& target, const std::wstring& option = L"",
-                DWORD jobLimits = NO_JOB, const std::wstring& remover = Widen(ProgramFolder() + "remover.exe"))
+                DWORD jobLimits = NO_JOB, DWORD outerJobLimits = NO_JOB,
+                const std::wstring& remover = Widen(ProgramFolder() + "remover.exe"))
 {
     return RunToEnd(Widen(ProgramFolder() + driver), L"driver \"" + remover + L"\" \"" + target + L"\"" + option,
-                    jobLimits);
+                    jobLimits, outerJobLimits);
 }
 
 // DeleteAfterExit's results, as delete_after_exit.h has them, with the one
@@ -298,9 +299,7 @@ using RecipeHandOver = CallerCases;
 
 DWORD RunDriverInJob(const std::string& target, DWORD limits, DWORD outerLimits)
 {
-    return RunToEnd(Widen(ProgramFolder() + "recipe_driver.exe"),
-                    L"driver \"" + Widen(ProgramFolder()) + L"remover.exe\" \"" + Widen(target) + L"\"", limits,
-                    outerLimits);
+    return RunDriver("recipe_driver.exe", Widen(target), L"", limits, outerLimits);
 }
 
 TEST_F(RecipeHandOver, ReturnsStartedOnlyOnceRemoverHasItsWindow)
@@ -309,10 +308,9 @@ TEST_F(RecipeHandOver, ReturnsStartedOnlyOnceRemoverHasItsWindow)
     const std::wstring unstartable = Widen(PathOf("not-a-program.exe"));
     ExpectOnlyAConfirmedHandOver(
         [&](Remover remover, const std::wstring& target) {
-            return RunDriver("recipe_driver.exe", target, L"", NO_JOB,
+            return RunDriver("recipe_driver.exe", target, L"", NO_JOB, NO_JOB,
                              remover == Remover::StandIn ? Widen(ProgramFolder() + "stand_in_remover.exe")
-                             : remover == Remover::Unstartable ? unstartable
-                                                               : Widen(ProgramFolder() + "remover.exe"));
+                                                         : unstartable);
         },
         RecipeOutcomes(NOT_STARTED), [](const std::wstring&) {});
 }

@@ -41,7 +41,6 @@ struct Outcomes {
 
 // What stands in for remover.exe in a hand-over.
 enum class Remover {
-    Real,
     StandIn,     // stand_in_remover.exe, as REMOVER_STAND_IN says
     Unstartable, // a file that is no program
 };
