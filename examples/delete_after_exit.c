@@ -1,13 +1,15 @@
 /* DeleteAfterExit and DeleteAtReboot, declared in delete_after_exit.h: an
    uninstaller's last step, which hands its own exe to remover.exe before it
-   exits, and the fall-back where remover.exe cannot help.
+   exits, and the fall-back where remover.exe cannot help. remover.nsh runs
+   this same code as an NSIS plug-in.
    remover.exe, installed beside the uninstaller, is first copied into a new
    folder of its own, made for this run with a unique name, and started
    from there: never from a fixed name in a shared temporary folder, where
    another process could have put a program of its own first. Elevated, the
    folder is made under the Windows temporary folder with an access list
    that lets only administrators and SYSTEM in, so no unelevated process can
-   add or swap a file there. Link with advapi32. */
+   add or swap a file there. Link with advapi32. It calls no C runtime, so
+   that it builds as a plug-in without one. */
 
 #include "delete_after_exit.h"
 
@@ -15,8 +17,15 @@
 
 /* What remover.exe promises its callers: its one window, top-level and
    hidden, has this class, and it makes it only once it has identified
-   its target. */
+   its target; it tries the deletion at every tick of this period. */
 #define REMOVER_CLASS L"..:: Uninstall"
+#define REMOVER_PERIOD_MS 250
+/* The whole wait for that window, from remover.exe's start, its wait for
+   idle included: a scanner that looks at a new program first may take
+   seconds. Then one period and a little more for its first attempt, which
+   ends it where the file's deletion is denied for good. */
+#define HAND_OVER_MS 5000
+#define FIRST_ATTEMPT_MS (REMOVER_PERIOD_MS + 150)
 /* remover.exe takes a path of at most 255 bytes, in UTF-8 where Windows
    reads its command line so; the ANSI code page never needs more. So a
    path it takes has at most 255 characters. */
@@ -25,10 +34,20 @@
 /* The longest path this recipe works on, with its terminator: longer ones
    are too long for remover.exe in every form. */
 #define FORM_SIZE 1024
-/* How long remover.exe may take to become idle, and then to show its
-   window; a scanner that looks at a new program first may take seconds. */
-#define IDLE_MS 10000
-#define WINDOW_MS 5000
+/* "\\?\UNC\" less the "\\" it stands for: the most that the long form of
+   a path, which the wide calls take past MAX_PATH, adds to it. */
+#define LONG_PREFIX_MORE 6
+
+/* The last backslash in path, or NULL. */
+static wchar_t* LastBackslash(wchar_t* path)
+{
+    wchar_t* last = NULL;
+    for (; *path != L'\0'; ++path) {
+        if (*path == L'\\')
+            last = path;
+    }
+    return last;
+}
 
 /* out = a, b and c joined, when that fits in size characters with its
    terminator; else FALSE, and out is unchanged. */
@@ -174,7 +193,7 @@ static BOOL FormForRemover(const wchar_t* target, wchar_t form[FORM_SIZE])
         return Joined(form, FORM_SIZE, syswow64, L"\\", rest);
     }
     lstrcpyW(windows, system32);
-    parentEnd = wcsrchr(windows, L'\\');
+    parentEnd = LastBackslash(windows);
     if (parentEnd == NULL || !SeesNativeSystem32())
         return Joined(form, FORM_SIZE, target, L"", L"");
     *parentEnd = L'\0';
@@ -187,19 +206,52 @@ static BOOL FitsRemover(const wchar_t* path)
     return bytes > 0 && bytes <= REMOVER_PATH_BYTES;
 }
 
+/* Whether path starts with a drive and a backslash. */
+static BOOL HasDrive(const wchar_t* path)
+{
+    return path[0] != L'\0' && path[1] == L':' && path[2] == L'\\';
+}
+
+/* The short (8.3) form of path, where its volume has one: asked for its
+   long form (\\?\, \\?\UNC\), as Windows takes no longer path than
+   MAX_PATH otherwise, and given back in the form path has. FALSE when
+   there is none, or it does not fit size characters. */
+static BOOL ShortForm(const wchar_t* path, wchar_t* out, DWORD size)
+{
+    wchar_t asked[FORM_SIZE + LONG_PREFIX_MORE], given[FORM_SIZE + LONG_PREFIX_MORE];
+    const wchar_t* prefix = L"";
+    const wchar_t* restored = L"";
+    DWORD length, skipped = 0;
+    if (StartsWith(path, L"\\\\?\\")) {
+        prefix = L"";
+    } else if (HasDrive(path)) {
+        prefix = L"\\\\?\\";
+        skipped = 4;
+    } else if (StartsWith(path, L"\\\\") && !StartsWith(path, L"\\\\.\\")) {
+        prefix = L"\\\\?\\UNC";
+        path += 1;
+        skipped = 7;
+        restored = L"\\";
+    }
+    if (!Joined(asked, FORM_SIZE + LONG_PREFIX_MORE, prefix, path, L""))
+        return FALSE;
+    length = GetShortPathNameW(asked, given, FORM_SIZE + LONG_PREFIX_MORE);
+    return length != 0 && length < FORM_SIZE + LONG_PREFIX_MORE && length >= skipped &&
+           CompareStringOrdinal(given, skipped, asked, skipped, TRUE) == CSTR_EQUAL &&
+           Joined(out, size, restored, given + skipped, L"");
+}
+
 /* name gets the form of target that remover.exe takes: as FormForRemover
    gives it, else its short (8.3) form where the volume has one that fits.
    FALSE when neither fits. */
 static BOOL NameForRemover(const wchar_t* target, wchar_t name[REMOVER_NAME_SIZE])
 {
     wchar_t form[FORM_SIZE];
-    DWORD length;
     if (!FormForRemover(target, form))
         return FALSE;
     if (FitsRemover(form))
         return Joined(name, REMOVER_NAME_SIZE, form, L"", L"");
-    length = GetShortPathNameW(form, name, REMOVER_NAME_SIZE);
-    return length != 0 && length < REMOVER_NAME_SIZE && FitsRemover(name);
+    return ShortForm(form, name, REMOVER_NAME_SIZE) && FitsRemover(name);
 }
 
 /* True when process, started in the caller's job because the job lets no
@@ -229,24 +281,53 @@ static BOOL HasRemoverWindow(DWORD processId)
     return FALSE;
 }
 
-/* Waits until the resumed remover.exe has its window (REMOVER_STARTED) or
-   has ended, as it does on a path it refuses (REMOVER_REFUSED). Idle is
-   only a first sign: a program may be idle before it has its window, and
-   under WOW64 the wait may return early. With neither in time, remover.exe
-   is ended (REMOVER_NOT_STARTED). */
-static int AwaitHandOver(const PROCESS_INFORMATION* process)
+/* Whether path names nothing now: neither it nor its folder is there. */
+static BOOL IsGone(const wchar_t* path)
 {
-    DWORD start;
-    WaitForInputIdle(process->hProcess, IDLE_MS);
-    start = GetTickCount();
+    DWORD error;
+    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+/* What an ended remover.exe came to: a target that was there when it
+   started and is gone now it deleted, which takes it a tick, so that a
+   caller that looks late sees only the end; else otherwise. */
+static int EndedWith(const wchar_t* target, BOOL targetWasThere, int otherwise)
+{
+    return targetWasThere && IsGone(target) ? REMOVER_STARTED : otherwise;
+}
+
+/* Milliseconds left of the hand-over's bound since start. */
+static DWORD LeftOfHandOver(DWORD start)
+{
+    const DWORD spent = GetTickCount() - start;
+    return spent < HAND_OVER_MS ? HAND_OVER_MS - spent : 0;
+}
+
+/* Waits until the resumed remover.exe has its window and has made its
+   first attempt (REMOVER_STARTED, or REMOVER_DENIED where that ended it
+   with the file left), or has ended without a window, as it does on a
+   path it refuses (REMOVER_REFUSED). Idle is only a first sign: a program
+   may be idle before it has its window, under WOW64 the wait may return
+   early, and under Wine it may last its whole time-out. With neither
+   within HAND_OVER_MS of start, remover.exe is ended (REMOVER_NOT_STARTED). */
+static int AwaitHandOver(const PROCESS_INFORMATION* process, const wchar_t* target, BOOL targetWasThere,
+                         DWORD start)
+{
+    WaitForInputIdle(process->hProcess, LeftOfHandOver(start));
     do {
-        if (HasRemoverWindow(process->dwProcessId))
-            return REMOVER_STARTED;
+        if (HasRemoverWindow(process->dwProcessId)) {
+            if (WaitForSingleObject(process->hProcess, FIRST_ATTEMPT_MS) != WAIT_OBJECT_0)
+                return REMOVER_STARTED;
+            return EndedWith(target, targetWasThere, REMOVER_DENIED);
+        }
         if (WaitForSingleObject(process->hProcess, 10) == WAIT_OBJECT_0)
-            return REMOVER_REFUSED;
-    } while (GetTickCount() - start < WINDOW_MS);
+            return EndedWith(target, targetWasThere, REMOVER_REFUSED);
+    } while (LeftOfHandOver(start) > 0);
     TerminateProcess(process->hProcess, 0);
-    WaitForSingleObject(process->hProcess, IDLE_MS);
+    WaitForSingleObject(process->hProcess, HAND_OVER_MS);
     return REMOVER_NOT_STARTED;
 }
 
@@ -256,7 +337,7 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
         commandLine[MAX_PATH + 16 + REMOVER_NAME_SIZE + 4];
     STARTUPINFOW startup;
     PROCESS_INFORMATION process;
-    BOOL brokeAway, inJob = TRUE;
+    BOOL brokeAway, inJob = TRUE, targetWasThere;
     int result;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
@@ -276,6 +357,7 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
         RemoveDirectoryW(folder);
         return REMOVER_NOT_STARTED;
     }
+    targetWasThere = GetFileAttributesW(target) != INVALID_FILE_ATTRIBUTES;
     brokeAway = CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB,
                                NULL, folder, &startup, &process);
     if (!brokeAway && !CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder,
@@ -291,24 +373,52 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
         inJob = TRUE;
     if (inJob && !brokeAway && DiesWithCallersJob()) {
         TerminateProcess(process.hProcess, 0);
-        WaitForSingleObject(process.hProcess, IDLE_MS);
+        WaitForSingleObject(process.hProcess, HAND_OVER_MS);
         result = REMOVER_WOULD_DIE_WITH_JOB;
     } else {
         /* remover.exe deletes the file that the path names when it starts,
            and only that file: it makes its window once it has identified
            it, and only then may the caller let go of the file. */
+        const DWORD start = GetTickCount();
         ResumeThread(process.hThread);
-        result = AwaitHandOver(&process);
+        result = AwaitHandOver(&process, target, targetWasThere, start);
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     if (result != REMOVER_STARTED) {
         DeleteFileW(copy);
         RemoveDirectoryW(folder);
-    } else if (inJob) {
+    } else if (inJob && !IsGone(target)) {
         result = REMOVER_STARTED_IN_JOB;
     }
     return result;
+}
+
+BOOL MayDeleteAtReboot(int result)
+{
+    return result == REMOVER_NOT_STARTED || result == REMOVER_PATH_TOO_LONG || result == REMOVER_WOULD_DIE_WITH_JOB;
+}
+
+/* Whether Windows can delete path at boot: REBOOT_SCHEDULED for a file,
+   no folder, device or other kind of object, on a volume of this
+   machine's, as a deletion at boot cannot reach a network share;
+   REBOOT_NOT_A_LOCAL_FILE for the others; REBOOT_NOT_RENAMED where path
+   cannot be opened to tell, as it could not be renamed either. */
+static int BootCanDelete(const wchar_t* path)
+{
+    wchar_t volume[FORM_SIZE];
+    BY_HANDLE_FILE_INFORMATION information;
+    BOOL isFile;
+    HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (handle == INVALID_HANDLE_VALUE)
+        return REBOOT_NOT_RENAMED;
+    isFile = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information) &&
+             (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(handle);
+    if (!isFile || !GetVolumePathNameW(path, volume, FORM_SIZE) || GetDriveTypeW(volume) == DRIVE_REMOTE)
+        return REBOOT_NOT_A_LOCAL_FILE;
+    return REBOOT_SCHEDULED;
 }
 
 int DeleteAtReboot(const wchar_t* target)
@@ -317,6 +427,9 @@ int DeleteAtReboot(const wchar_t* target)
     wchar_t* folderEnd;
     DWORD attempt;
     BOOL moved = FALSE;
+    const int bootCanDelete = BootCanDelete(target);
+    if (bootCanDelete != REBOOT_SCHEDULED)
+        return bootCanDelete;
     /* A name of its own in the same folder: never over another file. */
     for (attempt = 0; attempt < 100 && !moved; ++attempt) {
         wsprintfW(suffix, L".remover-%lu-%lu", GetCurrentProcessId(), GetTickCount() + attempt);
@@ -335,7 +448,7 @@ int DeleteAtReboot(const wchar_t* target)
     }
     /* The folder by name: at boot Windows removes a folder only when it is
        empty. */
-    folderEnd = wcsrchr(renamed, L'\\');
+    folderEnd = LastBackslash(renamed);
     if (folderEnd != NULL && folderEnd != renamed) {
         *folderEnd = L'\0';
         MoveFileExW(renamed, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);

@@ -3,7 +3,7 @@
    the install folder when that is empty. Where remover.exe cannot start or
    cannot outlive the uninstaller, Windows is asked to delete both at the
    next reboot (it grants that only to an elevated uninstaller); where it
-   refused the path, nothing is. The exit status is DeleteAfterExit's
+   refused the path, or Windows denies its deletion, nothing is. The exit status is DeleteAfterExit's
    result. Built with delete_after_exit.c. */
 
 #include "delete_after_exit.h"
@@ -25,7 +25,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR arguments, int
     lstrcpyW(name, removerName);
     result = DeleteAfterExit(remover, self);
     DeleteFileW(remover);
-    if (result == REMOVER_NOT_STARTED || result == REMOVER_PATH_TOO_LONG || result == REMOVER_WOULD_DIE_WITH_JOB)
+    if (MayDeleteAtReboot(result))
         DeleteAtReboot(self);
     return result;
 }

@@ -7,13 +7,16 @@
 ; with DELETE_OLD_UNINSTALLER then deletes it before writing its own.
 ; With HAND_OVER_EACH its uninstaller hands app.exe to remover.exe too, and
 ; its own exe twice, and writes down whether its own state was kept.
-;   makensis -X"!addincludedir <folder of remover.nsh>" -DREMOVER_EXE=...
+;   makensis -X"!addincludedir <folder of remover.nsh>" [-DREMOVER_EXE=...]
 ;            -DDUMMY_APP=... -DOUT_FILE=... [-DUPGRADE [-DDELETE_OLD_UNINSTALLER]]
-;            [-DHAND_OVER_EACH] [-DANSI_NSIS] example_app.nsi
+;            [-DHAND_OVER_EACH] [-DANSI_NSIS | -DAMD64] example_app.nsi
 
-; With ANSI_NSIS it is an ANSI installer, as "Unicode false" makes it.
+; With ANSI_NSIS it is an ANSI installer, as "Unicode false" makes it; with
+; AMD64 a 64-bit one.
 !ifdef ANSI_NSIS
 Unicode false
+!else ifdef AMD64
+Target amd64-unicode
 !else
 Unicode true
 !endif
