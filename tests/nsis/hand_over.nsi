@@ -2,7 +2,7 @@
 ; remover.nsh, as an uninstaller does, with the file system redirection of
 ; this 32-bit program on, or off as ${DisableX64FSRedirection} turns it.
 ; Its exit status is the outcome: 0 handed over, 4 refused, 5 handed over
-; in a job, 6 left to the reboot, 7 not possible; 8 anything else.
+; in a job, 6 left to the reboot, 7 not possible, 9 denied; 8 anything else.
 ;   hand-over.exe /S /TARGET=<path> [/UNREDIRECTED]
 ;   makensis -X"!addincludedir <folder of remover.nsh>" -DREMOVER_EXE=...
 ;            -DOUT_FILE=... hand_over.nsi
@@ -37,6 +37,8 @@ Section
             SetErrorLevel 6
         ${Case} "not possible"
             SetErrorLevel 7
+        ${Case} "denied"
+            SetErrorLevel 9
         ${CaseElse}
             SetErrorLevel 8
     ${EndSelect}

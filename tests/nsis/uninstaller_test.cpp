@@ -83,6 +83,29 @@ bool HoldsUninstallerCopy(const std::string& temp)
     return false;
 }
 
+// The callers' private folders for remover.exe that are there now.
+std::set<fs::path> PrivateFolders()
+{
+    std::set<fs::path> folders;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(PrivateFoldersBase(), ignored)) {
+        if (entry.path().filename().string().rfind("remover-", 0) == 0)
+            folders.insert(entry.path());
+    }
+    return folders;
+}
+
+// Those made since the earlier look.
+std::vector<fs::path> NewPrivateFolders(const std::set<fs::path>& earlier)
+{
+    std::vector<fs::path> made;
+    for (const fs::path& folder : PrivateFolders()) {
+        if (earlier.count(folder) == 0)
+            made.push_back(folder);
+    }
+    return made;
+}
+
 class NsisUninstaller : public ScratchFolder {
 protected:
     // Installs setupName into "Example App", runs its uninstaller in place,
@@ -129,6 +152,9 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
             it = it->rfind("Example App", 0) == 0 || it->rfind("Temp Of A User\\", 0) == 0 ? outside.erase(it)
                                                                                  : std::next(it);
 
+        const std::set<fs::path> privateFolders = PrivateFolders();
+        const std::vector<std::wstring> before = PendingDeletions();
+        const std::set<std::wstring> pending(before.begin(), before.end());
         const std::string uninstaller = installFolder + "\\uninstall.exe";
         const std::string arguments = c.arguments;
         ASSERT_EQ(0u, RunToEnd(uninstaller, "uninstall.exe" + arguments +
@@ -141,8 +167,9 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
         EXPECT_FALSE(Exists("Example App"));
 
-        // Nothing else changed; in the temporary folder only remover.exe's
-        // copy stays, in the uninstaller's own folder.
+        // Nothing else changed. remover.exe's copy stays in a private
+        // folder of its own, which is in the temporary folder only when
+        // unelevated; nothing else stays there.
         std::set<std::string> after = Listing(PathOf(""));
         std::set<std::string> stays;
         for (auto it = after.begin(); it != after.end();) {
@@ -154,12 +181,24 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
             }
         }
         EXPECT_EQ(outside, after);
-        ASSERT_EQ(2u, stays.size()) << Joined(stays);
-        const std::string privateFolder = *stays.begin();
-        EXPECT_EQ(0u, privateFolder.rfind("ns", 0)) << privateFolder;
-        EXPECT_EQ(privateFolder + "\\remover.exe", *stays.rbegin());
+        const std::vector<fs::path> made = NewPrivateFolders(privateFolders);
+        ASSERT_EQ(1u, made.size());
+        EXPECT_EQ((std::set<std::string>{"remover.exe"}), Listing(made[0].string()));
+        if (IsElevated())
+            EXPECT_TRUE(stays.empty()) << Joined(stays);
+        else
+            EXPECT_EQ((std::set<std::string>{made[0].filename().string(),
+                                             made[0].filename().string() + "\\remover.exe"}),
+                      stays);
+        // Nothing is left to the next reboot but what NSIS asks for its own
+        // copy of the uninstaller in the usual mode.
+        for (const std::wstring& deletion : PendingDeletions()) {
+            if (pending.count(deletion) == 0)
+                EXPECT_EQ(0u, deletion.rfind(Widen(temp + "\\~nsu"), 0)) << std::string(deletion.begin(), deletion.end());
+        }
         std::error_code ignored;
         fs::remove_all(temp, ignored);
+        fs::remove_all(made[0], ignored);
     }
 }
 
@@ -353,18 +392,21 @@ TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
     }
 }
 
-// A user's temporary folder, and so $PLUGINSDIR, often has a space in its
-// path. remover.exe takes its own name as cut at the first space unless it
-// is quoted: its path must come quoted, the target whole after it. (Wine
-// quotes an unquoted program path that it had to search for; Windows does
-// not, so the command line is read here as the program gets it.)
+// A user's temporary folder, and so an unelevated caller's private folder
+// for remover.exe, often has a space in its path. remover.exe takes its own
+// name as cut at the first space unless it is quoted: its path must come
+// quoted, the target whole after it. (Wine quotes an unquoted program path
+// that it had to search for; Windows does not, so the command line is read
+// here as the program gets it.)
 TEST_F(NsisUninstaller, QuotesRemoversOwnPathInATemporaryFolderWithASpace)
 {
     MakeFolder("Temp Of A User");
     TemporaryFolderOfChildren children(PathOf("Temp Of A User"));
     const std::string record = PathOf("command-line.txt");
     SetEnvironmentVariableA("REMOVER_RECORD", record.c_str());
+    MakeFolder("App");
     const std::string target = PathOf("App\\uninstall.exe");
+    MakeFile("App\\uninstall.exe");
 
     const DWORD status = RunToEnd(ProgramFolder() + "hand-over-stand-in.exe",
                                   "hand-over-stand-in.exe /S /TARGET=" + target);
@@ -377,16 +419,16 @@ TEST_F(NsisUninstaller, QuotesRemoversOwnPathInATemporaryFolderWithASpace)
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
     const std::wstring tail = L"\\remover.exe\" " + Widen(target);
-    EXPECT_EQ(L'"', line.empty() ? 0 : line[0]) << std::string(line.begin(), line.end());
+    const std::wstring head = L"\"" + PrivateFoldersBase();
+    EXPECT_EQ(0, line.compare(0, head.size(), head)) << std::string(line.begin(), line.end());
     EXPECT_EQ(0, line.compare(line.size() - std::min(line.size(), tail.size()), tail.size(), tail))
         << std::string(line.begin(), line.end());
-    EXPECT_NE(std::wstring::npos, line.find(Widen(PathOf("Temp Of A User"))));
 }
 
 // remover.nsh's outcomes, as hand-over.exe gives them in its exit status:
 // where no hand-over was possible, the held file, held as a running exe
 // is, cannot be renamed for a deletion at the next reboot: "not possible".
-const Outcomes HEADER_OUTCOMES = {0, 5, 4, 7};
+const Outcomes HEADER_OUTCOMES = {0, 5, 4, 7, 9};
 
 // Where remover.nsh did not hand the held file over: nothing is left to
 // the next reboot under its name, nor under another, and it is as it was.

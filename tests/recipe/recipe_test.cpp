@@ -25,18 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsElevated()
-{
-    TOKEN_ELEVATION elevation = {};
-    DWORD size = sizeof elevation;
-    HANDLE token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return false;
-    GetTokenInformation(token, TokenElevation, &elevation, size, &size);
-    CloseHandle(token);
-    return elevation.TokenIsElevated != 0;
-}
-
 // The same user's token unelevated, as an uninstaller that a user starts
 // without "Run as administrator" has it: the linked token of an elevated
 // one, which Windows and Wine both give. Null when there is none.
@@ -181,13 +169,7 @@ TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
         EXPECT_GT(WaitUntilGone(app.string(), HANG_MS), 0) << "the install folder stays";
 
         // Where the copy went: a folder named after the uninstaller's process.
-        wchar_t base[MAX_PATH];
-        if (!c.unelevated) {
-            GetSystemWindowsDirectoryW(base, MAX_PATH);
-            lstrcatW(base, L"\\Temp\\");
-        } else {
-            GetTempPathW(MAX_PATH, base);
-        }
+        const std::wstring base = PrivateFoldersBase(!c.unelevated);
         const std::wstring prefix = L"remover-" + std::to_wstring(uninstallerId) + L"-";
         fs::path privateFolder;
         for (const auto& entry : fs::directory_iterator(base)) {
@@ -286,7 +268,7 @@ DWORD RunDriver(const std::string& driver, const std::wstring& target, const std
 // for no hand-over that each test meets.
 Outcomes RecipeOutcomes(DWORD notHandedOver)
 {
-    return {0, 5, 4, notHandedOver};
+    return {0, 5, 4, notHandedOver, 6};
 }
 constexpr DWORD NOT_STARTED = 1, PATH_TOO_LONG = 2, WOULD_DIE_WITH_JOB = 3;
 
@@ -362,7 +344,7 @@ TEST_F(RecipeHandOver, ReadsTheJobsLimitsOnlyAfterARefusedBreakaway)
         HANDLE held = HoldNewFile(target);
         ASSERT_NE(INVALID_HANDLE_VALUE, held);
         SetEnvironmentVariableA("REMOVER_FAKE_JOB", c.jobs);
-        const DWORD status = RunDriver("recipe_job_driver.exe", Widen(target));
+        const DWORD status = RunDriver("recipe_fake_driver.exe", Widen(target));
         SetEnvironmentVariableA("REMOVER_FAKE_JOB", nullptr);
         EXPECT_EQ(c.status, status);
         EXPECT_EQ(c.status != WOULD_DIE_WITH_JOB, FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr);
@@ -409,6 +391,115 @@ TEST_F(RecipeHandOver, SaysALongSystem32NameIsTooLong)
         SCOPED_TRACE(driver);
         ExpectLongSystem32NamesTooLong([&](const std::wstring& target) { return RunDriver(driver, target); },
                                        PATH_TOO_LONG);
+    }
+}
+
+// A caller that loses the CPU right after it has resumed remover.exe may
+// look only once remover.exe has deleted a file that nobody holds, at its
+// first tick, and ended: that is a hand-over done, never a refusal. A
+// path that named no file when remover.exe started is still refused.
+TEST_F(RecipeHandOver, SaysHandedOverWhenRemoverHasEndedWithTheFileGone)
+{
+    const struct {
+        const char* what;
+        bool fileThere;
+        DWORD status;
+    } cases[] = {
+        {"a file nobody holds", true, 0},
+        {"no file", false, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFolder("App");
+        if (c.fileThere)
+            MakeFile("App\\uninstall.exe");
+        SetEnvironmentVariableA("REMOVER_FAKE_HOLD_BACK_MS", "1500");
+        const DWORD status = RunDriver("recipe_fake_driver.exe", Widen(PathOf("App\\uninstall.exe")));
+        SetEnvironmentVariableA("REMOVER_FAKE_HOLD_BACK_MS", nullptr);
+        EXPECT_EQ(c.status, status);
+        EXPECT_EQ(!c.fileThere, Exists("App"));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        std::error_code ignored;
+        fs::remove_all(PathOf("App"), ignored);
+    }
+}
+
+// Windows takes a path of MAX_PATH characters or more for its short form
+// only as \\?\ and the path (Wine takes any, so the driver's fake takes
+// them as Windows does): such a path, whose short form fits, is handed over.
+TEST_F(RecipeHandOver, AsksForTheShortFormOfALongPathByItsLongForm)
+{
+    MakeFolder("L");
+    std::string folder = PathOf("L");
+    while (folder.size() < MAX_PATH)
+        folder += "\\" + std::string(60, 'x');
+    fs::create_directories(folder);
+    const std::string target = folder + "\\uninstall.exe";
+    // This test's own calls take the path so too, and only in their wide forms.
+    const std::wstring longForm = L"\\\\?\\" + Widen(target);
+    HANDLE held = CreateFileW(longForm.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    wchar_t shortForm[MAX_PATH];
+    const DWORD shortLength = GetShortPathNameW(longForm.c_str(), shortForm, MAX_PATH);
+    if (shortLength == 0 || shortLength > 255 + 4) {
+        std::cout << "This volume has no short names: not checked.\n";
+        CloseHandle(held);
+        return;
+    }
+
+    EXPECT_EQ(0u, RunDriver("recipe_fake_driver.exe", Widen(target)));
+    CloseHandle(held);
+    const double started = NowMs();
+    while (GetFileAttributesW((L"\\\\?\\" + Widen(folder)).c_str()) != INVALID_FILE_ATTRIBUTES &&
+           NowMs() - started < HANG_MS)
+        Sleep(10);
+    EXPECT_LT(NowMs() - started, HANG_MS) << "the folder stays";
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+}
+
+// The fall-back renames and asks Windows to delete at boot only a file on
+// a volume of the machine's: a folder, which Windows keeps at boot while
+// it holds the user's files, or a file on a network share, which a
+// deletion at boot cannot reach, is left as it is, with nothing asked.
+TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
+{
+    constexpr DWORD SCHEDULED = 10, NOT_A_LOCAL_FILE = 13; // recipe_driver's fall-back statuses
+    const struct {
+        const char* what;
+        bool folder;
+        const char* remote;
+        DWORD status;
+    } cases[] = {
+        {"a file", false, nullptr, SCHEDULED},
+        {"a folder", true, nullptr, NOT_A_LOCAL_FILE},
+        {"a file on a network share", false, "1", NOT_A_LOCAL_FILE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Too long for remover.exe, in every form.
+        const PathWithoutShorterForm deep(258);
+        ASSERT_FALSE(deep.file().empty());
+        const fs::path target = deep.file();
+        if (c.folder) {
+            fs::create_directory(target);
+            std::ofstream(target / "settings.ini") << "the user's settings";
+        } else {
+            std::ofstream(target) << "the uninstaller";
+        }
+        SetEnvironmentVariableA("REMOVER_FAKE_REMOTE", c.remote);
+        const DWORD status = RunDriver("recipe_fake_driver.exe", target.wstring(), L" fall-back");
+        SetEnvironmentVariableA("REMOVER_FAKE_REMOTE", nullptr);
+        EXPECT_EQ(c.status, status);
+        EXPECT_EQ(c.status != SCHEDULED, fs::exists(target)) << "renamed";
+        size_t renamed = 0;
+        for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+            if (entry.path().filename().string().rfind(target.filename().string() + ".remover-", 0) == 0) {
+                ++renamed;
+                EXPECT_TRUE(IsPendingDeletion(entry.path().wstring()));
+            }
+        }
+        EXPECT_EQ(c.status == SCHEDULED ? 1u : 0u, renamed);
+        EXPECT_FALSE(IsPendingDeletion(target.wstring()));
     }
 }
 

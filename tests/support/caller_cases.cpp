@@ -11,6 +11,26 @@
 
 namespace fs = std::filesystem;
 
+bool IsElevated()
+{
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = sizeof elevation;
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    GetTokenInformation(token, TokenElevation, &elevation, size, &size);
+    CloseHandle(token);
+    return elevation.TokenIsElevated != 0;
+}
+
+std::wstring PrivateFoldersBase(bool elevated)
+{
+    wchar_t base[MAX_PATH];
+    if (elevated)
+        return std::wstring(base, GetSystemWindowsDirectoryW(base, MAX_PATH)) + L"\\Temp\\";
+    return std::wstring(base, GetTempPathW(MAX_PATH, base));
+}
+
 std::vector<std::wstring> PendingDeletions()
 {
     const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
@@ -101,6 +121,8 @@ void CallerCases::ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, con
         {"idle before its window", Remover::StandIn, "late", outcomes.handedOver},
         {"ending at once", Remover::StandIn, "ends", outcomes.refused},
         {"never making its window", Remover::StandIn, "never", outcomes.notHandedOver},
+        {"never idle, for longer than the caller waits", Remover::StandIn, "busy", outcomes.notHandedOver},
+        {"giving the file up at its first attempt", Remover::StandIn, "gives-up", outcomes.denied},
         {"a file that is no program", Remover::Unstartable, "", outcomes.notHandedOver},
     };
     for (const auto& c : cases) {

@@ -37,6 +37,8 @@ struct Outcomes {
     // no window in time, a job it would die with) and the file is held
     // without delete sharing, as a running exe is.
     DWORD notHandedOver;
+    // remover.exe gave the file up at its first attempt.
+    DWORD denied;
 };
 
 // What stands in for remover.exe in a hand-over.
@@ -44,6 +46,13 @@ enum class Remover {
     StandIn,     // stand_in_remover.exe, as REMOVER_STAND_IN says
     Unstartable, // a file that is no program
 };
+
+bool IsElevated();
+
+// Where the callers make their private folders for remover.exe: the
+// Windows temporary folder for an elevated caller, else the temporary
+// folder; with a trailing backslash.
+std::wstring PrivateFoldersBase(bool elevated = IsElevated());
 
 // The files that Windows is asked to delete at the next reboot, without
 // the \??\ that Windows puts before each.
@@ -81,10 +90,13 @@ protected:
     using HandOverWith = std::function<DWORD(Remover remover, const std::wstring& target)>;
 
     // Each way remover.exe can fail its caller: a window only after it is
-    // idle, an end at once, no window ever, no start at all. The caller
-    // returns handed over only once the window exists, refused on the end,
-    // and else ends what it started and says it did not hand the file
-    // over; afterNoHandOver checks what else it did then (its fall-back).
+    // idle, an end at once, no window ever, never idle for longer than the
+    // caller waits, an end at its first attempt, no start at all. The
+    // caller returns handed over only once the window exists and the
+    // first attempt has not ended it, refused on the end, denied on the
+    // end after the window, and else ends what it started and says it did
+    // not hand the file over; afterNoHandOver checks what else it did then
+    // (its fall-back).
     void ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, const Outcomes& outcomes,
                                       const std::function<void(const std::wstring&)>& afterNoHandOver);
 

@@ -7,7 +7,12 @@
 //           identified its target;
 //   late    idle at once, its window only LATE_WINDOW_MS later;
 //   ends    ends at once, as remover.exe does on a path it refuses;
-//   never   idle at once, and never a window.
+//   never   idle at once, and never a window;
+//   busy    never idle (it has no message queue) and never a window, for
+//           BUSY_MS, longer than its callers wait, then ends;
+//   gives-up its window at once, then ends at the first tick of remover.exe's
+//           timer, as remover.exe does where the file's deletion is
+//           denied for good.
 // Its window ends it on WM_CLOSE, and it ends by itself after LIFE_MS.
 // While it runs it holds the mutex STAND_IN_MUTEX, which tells a test
 // whether a caller has ended it. Where REMOVER_RECORD names a file, it first
@@ -20,6 +25,7 @@
 namespace {
 
 constexpr DWORD LATE_WINDOW_MS = 1500;
+constexpr DWORD BUSY_MS = 7000;
 constexpr DWORD LIFE_MS = 20000;
 
 void RecordCommandLine()
@@ -64,9 +70,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     GetEnvironmentVariableA("REMOVER_STAND_IN", behaviour, sizeof behaviour);
     if (lstrcmpA(behaviour, "ends") == 0)
         return 0;
+    if (lstrcmpA(behaviour, "busy") == 0) {
+        Sleep(BUSY_MS);
+        return 0;
+    }
     // Idle from its first wait for a message on: the window comes at once,
     // at a timer's tick, or never.
-    const UINT_PTR life = SetTimer(nullptr, 0, LIFE_MS, nullptr);
+    const UINT_PTR life =
+        SetTimer(nullptr, 0, lstrcmpA(behaviour, "gives-up") == 0 ? REMOVE_TIMER_MS : LIFE_MS, nullptr);
     UINT_PTR late = 0;
     if (lstrcmpA(behaviour, "late") == 0)
         late = SetTimer(nullptr, 0, LATE_WINDOW_MS, nullptr);

@@ -1,20 +1,28 @@
-/* The jobs of fake_jobs.h, over the system's own process calls. */
-#include "fake_jobs.h"
+/* The Windows of fake_windows.h, over the system's own calls. */
+#include "fake_windows.h"
 
 #undef CreateProcessW
 #undef IsProcessInJob
 #undef QueryInformationJobObject
+#undef ResumeThread
+#undef GetShortPathNameW
+#undef GetDriveTypeW
 
-static BOOL FakeIs(const char* jobs)
+static BOOL FakeIs(const char* name, const char* value)
 {
-    char value[32] = "";
-    GetEnvironmentVariableA("REMOVER_FAKE_JOB", value, sizeof value);
-    return lstrcmpA(value, jobs) == 0;
+    char set[32] = "";
+    GetEnvironmentVariableA(name, set, sizeof set);
+    return lstrcmpA(set, value) == 0;
+}
+
+static BOOL JobIs(const char* jobs)
+{
+    return FakeIs("REMOVER_FAKE_JOB", jobs);
 }
 
 static BOOL BreakawayRefused(void)
 {
-    return FakeIs("refused-kills") || FakeIs("refused-keeps");
+    return JobIs("refused-kills") || JobIs("refused-keeps");
 }
 
 BOOL WINAPI FakeCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
@@ -32,7 +40,7 @@ BOOL WINAPI FakeCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURI
 BOOL WINAPI FakeIsProcessInJob(HANDLE process, HANDLE job, PBOOL inJob)
 {
     (void)process, (void)job;
-    *inJob = BreakawayRefused() || FakeIs("outer-kills");
+    *inJob = BreakawayRefused() || JobIs("outer-kills");
     return TRUE;
 }
 
@@ -44,7 +52,35 @@ BOOL WINAPI FakeQueryInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informa
     if (informationClass != JobObjectExtendedLimitInformation || size < sizeof *limits)
         return FALSE;
     ZeroMemory(limits, sizeof *limits);
-    if (!FakeIs("refused-keeps"))
+    if (!JobIs("refused-keeps"))
         limits->BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     return TRUE;
+}
+
+DWORD WINAPI FakeResumeThread(HANDLE thread)
+{
+    char holdBack[16] = "";
+    const DWORD suspended = ResumeThread(thread);
+    if (GetEnvironmentVariableA("REMOVER_FAKE_HOLD_BACK_MS", holdBack, sizeof holdBack) != 0) {
+        DWORD ms = 0;
+        const char* digit;
+        for (digit = holdBack; *digit >= '0' && *digit <= '9'; ++digit)
+            ms = ms * 10 + (DWORD)(*digit - '0');
+        Sleep(ms);
+    }
+    return suspended;
+}
+
+DWORD WINAPI FakeGetShortPathNameW(LPCWSTR path, LPWSTR shortPath, DWORD size)
+{
+    if (lstrlenW(path) >= MAX_PATH && CompareStringOrdinal(path, 4, L"\\\\?\\", 4, FALSE) != CSTR_EQUAL) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
+    return GetShortPathNameW(path, shortPath, size);
+}
+
+UINT WINAPI FakeGetDriveTypeW(LPCWSTR root)
+{
+    return FakeIs("REMOVER_FAKE_REMOTE", "1") ? DRIVE_REMOTE : GetDriveTypeW(root);
 }

@@ -1,0 +1,33 @@
+/* The recipe built against a Windows that behaves as the environment
+   variables below say, where the system's own cannot show it (Wine
+   reports no job's limits, takes any path for a short form, and has no
+   network shares):
+     REMOVER_FAKE_JOB           the jobs:
+       refused-kills  the breakaway is refused; the caller's job kills on close
+       refused-keeps  the breakaway is refused; the caller's job kills nothing
+       outer-kills    the breakaway succeeds, but the child is still in a job
+                      (an outer one); the caller's own job kills on close
+     REMOVER_FAKE_HOLD_BACK_MS  the caller loses the CPU for this long right
+                                after it has resumed remover.exe
+     REMOVER_FAKE_REMOTE        every volume is a network share
+   GetShortPathNameW takes no path of MAX_PATH characters or more but in
+   its \\?\ form, as Windows documents. Forced into every file of the
+   build, after <windows.h>. */
+#include <windows.h>
+
+BOOL WINAPI FakeCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                               LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags, LPVOID environment,
+                               LPCWSTR folder, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION process);
+BOOL WINAPI FakeIsProcessInJob(HANDLE process, HANDLE job, PBOOL inJob);
+BOOL WINAPI FakeQueryInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informationClass, LPVOID information,
+                                          DWORD size, LPDWORD returned);
+DWORD WINAPI FakeResumeThread(HANDLE thread);
+DWORD WINAPI FakeGetShortPathNameW(LPCWSTR path, LPWSTR shortPath, DWORD size);
+UINT WINAPI FakeGetDriveTypeW(LPCWSTR root);
+
+#define CreateProcessW FakeCreateProcessW
+#define IsProcessInJob FakeIsProcessInJob
+#define QueryInformationJobObject FakeQueryInformationJobObject
+#define ResumeThread FakeResumeThread
+#define GetShortPathNameW FakeGetShortPathNameW
+#define GetDriveTypeW FakeGetDriveTypeW
