@@ -181,6 +181,12 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
             }
         }
         EXPECT_EQ(outside, after);
+        // Nothing is left to the next reboot but what NSIS asks for its own
+        // copy of the uninstaller in the usual mode.
+        for (const std::wstring& deletion : PendingDeletions()) {
+            if (pending.count(deletion) == 0)
+                EXPECT_EQ(0u, deletion.rfind(Widen(temp + "\\~nsu"), 0)) << std::string(deletion.begin(), deletion.end());
+        }
         const std::vector<fs::path> made = NewPrivateFolders(privateFolders);
         ASSERT_EQ(1u, made.size());
         EXPECT_EQ((std::set<std::string>{"remover.exe"}), Listing(made[0].string()));
@@ -190,12 +196,6 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
             EXPECT_EQ((std::set<std::string>{made[0].filename().string(),
                                              made[0].filename().string() + "\\remover.exe"}),
                       stays);
-        // Nothing is left to the next reboot but what NSIS asks for its own
-        // copy of the uninstaller in the usual mode.
-        for (const std::wstring& deletion : PendingDeletions()) {
-            if (pending.count(deletion) == 0)
-                EXPECT_EQ(0u, deletion.rfind(Widen(temp + "\\~nsu"), 0)) << std::string(deletion.begin(), deletion.end());
-        }
         std::error_code ignored;
         fs::remove_all(temp, ignored);
         fs::remove_all(made[0], ignored);
@@ -254,13 +254,31 @@ TEST_F(NsisUninstaller, HandsOverEachPathOfSeveralCalls)
     EXPECT_EQ("kept", kept);
 }
 
-// An ANSI uninstaller ("Unicode false") hands itself over the same way:
-// the header's System calls take the ANSI forms there.
-TEST_F(NsisUninstaller, AnAnsiUninstallerHandsItselfOverToo)
+// An uninstaller of each of NSIS's other targets hands itself over the
+// same way, through its own build of the plug-in: an ANSI one ("Unicode
+// false") and, on 64-bit Windows, a 64-bit one (Target amd64-unicode).
+TEST_F(NsisUninstaller, EachTargetsUninstallerHandsItselfOver)
 {
+    wchar_t folder[MAX_PATH];
+    const bool is64Bit = GetSystemWow64DirectoryW(folder, MAX_PATH) != 0;
+    const struct {
+        const char* target;
+        const char* setup;
+        bool runsHere;
+    } cases[] = {
+        {"x86-ansi", "example-app-ansi-setup.exe", true},
+        {"amd64-unicode", "example-app-amd64-setup.exe", is64Bit},
+    };
     MakeFolder("Temp");
     TemporaryFolderOfChildren children(PathOf("Temp"));
-    InstallAndUninstallInPlace("example-app-ansi-setup.exe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        if (!c.runsHere) {
+            std::cout << "A " << c.target << " uninstaller does not run on this Windows: not checked.\n";
+            continue;
+        }
+        InstallAndUninstallInPlace(c.setup);
+    }
 }
 
 // An uninstaller run in place whose path is longer than remover.exe takes:
