@@ -1,5 +1,6 @@
 # Builds the release package into a scratch folder and checks that the zip
-# holds exactly the exe that was built, the NSIS header, the CPack module,
+# holds exactly the exe that was built, the NSIS header and the plug-ins
+# built for it, the CPack module,
 # the C recipe, the integrator's guide, BUILD-INFO.txt and the licence; that
 # SHA256SUMS vouches for the zip and the files taken out of it; and that the
 # header finds the exe beside it.
@@ -16,17 +17,23 @@ unpack_zip(${zip} ${scratch}/contents)
 file(GLOB_RECURSE contents RELATIVE ${scratch}/contents ${scratch}/contents/*)
 list(SORT contents)
 set(expected)
-foreach(name BUILD-INFO.txt LICENSE README.md delete_after_exit.c delete_after_exit.h remover.cmake remover.exe
-             remover.nsh uninstall_example.c)
+set(plugins ${RELEASE_PLUGINS})
+foreach(name BUILD-INFO.txt LICENSE ${plugins} README.md delete_after_exit.c delete_after_exit.h remover.cmake
+             remover.exe remover.nsh uninstall_example.c)
     list(APPEND expected remover-${VERSION}-win32/${name})
 endforeach()
+list(SORT expected)
 if(NOT contents STREQUAL expected)
     message(FATAL_ERROR "package holds: ${contents}")
 endif()
 
 set(packaged ${scratch}/contents/remover-${VERSION}-win32)
+set(plugin_pairs)
+foreach(plugin IN LISTS plugins)
+    list(APPEND plugin_pairs "${BUILD_DIR}/${plugin}|${packaged}/${plugin}")
+endforeach()
 same_files("the packaged files and their sources"
-    "${BUILD_DIR}/remover.exe|${packaged}/remover.exe"
+    "${BUILD_DIR}/remover.exe|${packaged}/remover.exe" ${plugin_pairs}
     "${SOURCE_DIR}/nsis/remover.nsh|${packaged}/remover.nsh"
     "${SOURCE_DIR}/nsis/remover.cmake|${packaged}/remover.cmake"
     "${SOURCE_DIR}/examples/delete_after_exit.c|${packaged}/delete_after_exit.c"
@@ -36,13 +43,14 @@ same_files("the packaged files and their sources"
     "${SOURCE_DIR}/LICENSE|${packaged}/LICENSE")
 
 # SHA256SUMS vouches for the zip and for every file that installer authors
-# copy out of it, as they lie beside it.
-set(copied remover.exe remover.nsh remover.cmake delete_after_exit.h delete_after_exit.c uninstall_example.c)
+# copy out of it, as the zip unpacks beside it.
+set(copied remover.exe remover.nsh ${plugins} remover.cmake delete_after_exit.h delete_after_exit.c
+    uninstall_example.c)
 set(vouched "remover-${VERSION}-win32.zip: OK\n")
 foreach(name IN LISTS copied)
-    file(COPY ${packaged}/${name} DESTINATION ${scratch}/vouched)
-    string(APPEND vouched "${name}: OK\n")
+    string(APPEND vouched "remover-${VERSION}-win32/${name}: OK\n")
 endforeach()
+unpack_zip(${zip} ${scratch}/vouched)
 file(COPY ${zip} ${scratch}/SHA256SUMS DESTINATION ${scratch}/vouched)
 execute_process(COMMAND sha256sum -c --strict SHA256SUMS WORKING_DIRECTORY ${scratch}/vouched
     RESULT_VARIABLE result OUTPUT_VARIABLE checked ERROR_VARIABLE checked)
@@ -64,23 +72,26 @@ foreach(line "remover ${VERSION}\ncommit: " "\nsource date epoch: " "\ncompiler:
     endif()
 endforeach()
 # An installer script that includes the packaged header, with no REMOVER_EXE
-# of its own, compiles: the header takes the remover.exe beside it.
-file(WRITE ${scratch}/uses-header.nsi [[
-!include "remover.nsh"
-OutFile "uses-header.exe"
+# of its own, compiles for each target: the header takes the remover.exe
+# and the plug-ins beside it.
+foreach(directive IN ITEMS "Unicode true" "Unicode false" "Target amd64-unicode")
+    file(WRITE ${scratch}/uses-header.nsi "${directive}
+!include \"remover.nsh\"
+OutFile \"uses-header.exe\"
 RequestExecutionLevel user
 Section
-    WriteUninstaller "$EXEDIR\uninstall.exe"
+    WriteUninstaller \"$EXEDIR\\uninstall.exe\"
 SectionEnd
-Section "Uninstall"
-    ${RemoverDeleteAfterExit} "$EXEPATH"
+Section \"Uninstall\"
+    \${RemoverDeleteAfterExit} \"$EXEPATH\"
 SectionEnd
-]])
-execute_process(COMMAND ${MAKENSIS} -V2 "-X!addincludedir ${packaged}" uses-header.nsi
-    WORKING_DIRECTORY ${scratch} RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "an installer using the packaged remover.nsh does not compile: ${result}")
-endif()
+")
+    execute_process(COMMAND ${MAKENSIS} -V2 "-X!addincludedir ${packaged}" uses-header.nsi
+        WORKING_DIRECTORY ${scratch} RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "an installer using the packaged remover.nsh does not compile (${directive}): ${result}")
+    endif()
+endforeach()
 message(STATUS "${zip}: ${contents}; the packaged remover.nsh compiles with its own remover.exe")
 
 # The builder's SOURCE_DATE_EPOCH is the release's time: the zip's entries

@@ -1,5 +1,5 @@
 # Builds the release package again from the same sources and checks that
-# the unsigned exe, the zip and SHA256SUMS come out byte for byte the same as
+# the unsigned exe and plug-ins, the zip and SHA256SUMS come out byte for byte the same as
 # this build's: in another build folder (on tmpfs where /dev/shm is one) and
 # time zone; by another user (a throw-away one, when this runs as root); and
 # from a source tarball made by git archive (when the tree has no
@@ -42,10 +42,14 @@ file(MAKE_DIRECTORY ${base})
 # compare(FOLDER WHAT): FOLDER's release is this build's.
 set(zip remover-${VERSION}-win32.zip)
 function(compare folder what)
-    same_files("built again ${what}" "${BUILD_DIR}/remover.exe|${folder}/remover.exe"
+    set(plugins)
+    foreach(plugin IN LISTS RELEASE_PLUGINS)
+        list(APPEND plugins "${BUILD_DIR}/${plugin}|${folder}/${plugin}")
+    endforeach()
+    same_files("built again ${what}" "${BUILD_DIR}/remover.exe|${folder}/remover.exe" ${plugins}
         "${scratch}/first/${zip}|${folder}/package/${zip}"
         "${scratch}/first/SHA256SUMS|${folder}/package/SHA256SUMS")
-    message(STATUS "built again ${what}: remover.exe, ${zip} and SHA256SUMS are the same")
+    message(STATUS "built again ${what}: remover.exe, the plug-ins, ${zip} and SHA256SUMS are the same")
 endfunction()
 
 build_release(${base}/elsewhere ENVIRONMENT TZ=Asia/Tokyo OPTIONS ${signing})

@@ -2,6 +2,11 @@
 # a zip, build the release again, compare files. Need SOURCE_DIR and
 # BUILD_DIR.
 
+# The NSIS plug-ins that the release holds beside remover.exe, by their
+# paths in the zip.
+set(RELEASE_PLUGINS Plugins/x86-ansi/RemoverPlugin.dll Plugins/x86-unicode/RemoverPlugin.dll
+    Plugins/amd64-unicode/RemoverPlugin.dll)
+
 # run(WHAT COMMAND...): runs the command, or stops the script and says what
 # failed; its output is left in OUTPUT.
 function(run what)

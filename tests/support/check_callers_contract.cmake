@@ -1,19 +1,37 @@
-# The callers that ship on their own, remover.nsh and the C recipe, each
-# carry remover.exe's window class, as they cannot include the program's
-# contract: each copy must be the contract's.
-#   cmake -DCONTRACT=... -DHEADER=... -DRECIPE=... -P check_callers_contract.cmake
-file(STRINGS ${CONTRACT} line REGEX "^#define REMOVER_CLASS_NAME_TEXT ")
-string(REGEX REPLACE "^#define REMOVER_CLASS_NAME_TEXT \"(.*)\"$" "\\1" class "${line}")
-if(class STREQUAL "" OR class STREQUAL line)
-    message(FATAL_ERROR "no REMOVER_CLASS_NAME_TEXT in ${CONTRACT}")
+# The C recipe ships on its own, and remover.nsh runs it as a plug-in: it
+# carries its own copies of remover.exe's window class and retry period, as
+# it cannot include the program's contract, and each must be the
+# contract's. Its bound on the wait for the window is its own, and the
+# header and the guide must give that figure.
+#   cmake -DCONTRACT=... -DRECIPE=... -DHEADER=... -DGUIDE=... -P check_callers_contract.cmake
+
+# value(FILE REGEX VARIABLE): the first group of REGEX on its line of FILE.
+function(value file regex variable)
+    file(STRINGS ${file} line REGEX "${regex}")
+    string(REGEX REPLACE ".*${regex}.*" "\\1" found "${line}")
+    if(line STREQUAL "" OR found STREQUAL line)
+        message(FATAL_ERROR "no line matching '${regex}' in ${file}")
+    endif()
+    set(${variable} "${found}" PARENT_SCOPE)
+endfunction()
+
+value(${CONTRACT} "^#define REMOVER_CLASS_NAME_TEXT \"(.*)\"$" class)
+value(${CONTRACT} "REMOVE_TIMER_MS = ([0-9]+)" period)
+value(${RECIPE} "^#define REMOVER_CLASS L\"(.*)\"$" recipe_class)
+value(${RECIPE} "^#define REMOVER_PERIOD_MS ([0-9]+)$" recipe_period)
+if(NOT recipe_class STREQUAL class OR NOT recipe_period STREQUAL period)
+    message(FATAL_ERROR "${RECIPE} has the class \"${recipe_class}\" and the period ${recipe_period}, "
+        "not the contract's \"${class}\" and ${period}")
 endif()
-foreach(copy IN ITEMS "${HEADER}|!define REMOVER_NSH_CLASS \"${class}\"" "${RECIPE}|#define REMOVER_CLASS L\"${class}\"")
-    string(REPLACE "|" ";" copy "${copy}")
-    list(GET copy 0 file)
-    list(GET copy 1 expected)
-    file(STRINGS ${file} found REGEX "^(!define REMOVER_NSH_CLASS|#define REMOVER_CLASS) ")
-    if(NOT found STREQUAL expected)
-        message(FATAL_ERROR "${file} has '${found}', not '${expected}'")
+
+value(${RECIPE} "^#define HAND_OVER_MS ([0-9]+)$" bound)
+math(EXPR seconds "${bound} / 1000")
+foreach(file IN ITEMS ${HEADER} ${GUIDE})
+    file(READ ${file} text)
+    string(REGEX REPLACE "[ \n;]+" " " text "${text}")
+    if(NOT text MATCHES " at most ${seconds} s for the window")
+        message(FATAL_ERROR "${file} does not say that the wait for the window is at most ${seconds} s")
     endif()
 endforeach()
-message(STATUS "remover.nsh and the recipe name the class \"${class}\"")
+message(STATUS "the recipe names the class \"${class}\" and the period ${period} ms; "
+    "the header and the guide give its bound of ${seconds} s")
