@@ -299,6 +299,28 @@ static int EndedWith(const wchar_t* target, BOOL targetWasThere, int otherwise)
     return targetWasThere && IsGone(target) ? REMOVER_STARTED : otherwise;
 }
 
+/* Whether this process can make a top-level window, as remover.exe must on
+   the same desktop: it cannot where the desktop has none to give (its heap
+   spent; under Wine, a desktop process that failed to start on a starved
+   machine). */
+static BOOL CanMakeWindows(void)
+{
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 0, 0, NULL, NULL, NULL, NULL);
+    if (window == NULL)
+        return FALSE;
+    DestroyWindow(window);
+    return TRUE;
+}
+
+/* What a remover.exe that ended without a window came to: it refused the
+   path, unless it deleted the file first, or could not make its window. */
+static int EndedWithoutWindow(const wchar_t* target, BOOL targetWasThere)
+{
+    if (!CanMakeWindows())
+        return REMOVER_NOT_STARTED;
+    return EndedWith(target, targetWasThere, REMOVER_REFUSED);
+}
+
 /* Milliseconds left of the hand-over's bound since start. */
 static DWORD LeftOfHandOver(DWORD start)
 {
@@ -309,7 +331,8 @@ static DWORD LeftOfHandOver(DWORD start)
 /* Waits until the resumed remover.exe has its window and has made its
    first attempt (REMOVER_STARTED, or REMOVER_DENIED where that ended it
    with the file left), or has ended without a window, as it does on a
-   path it refuses (REMOVER_REFUSED). Idle is only a first sign: a program
+   path it refuses (REMOVER_REFUSED) and where it cannot make one
+   (REMOVER_NOT_STARTED). Idle is only a first sign: a program
    may be idle before it has its window, under WOW64 the wait may return
    early, and under Wine it may last its whole time-out. With neither
    within HAND_OVER_MS of start, remover.exe is ended (REMOVER_NOT_STARTED). */
@@ -324,7 +347,7 @@ static int AwaitHandOver(const PROCESS_INFORMATION* process, const wchar_t* targ
             return EndedWith(target, targetWasThere, REMOVER_DENIED);
         }
         if (WaitForSingleObject(process->hProcess, 10) == WAIT_OBJECT_0)
-            return EndedWith(target, targetWasThere, REMOVER_REFUSED);
+            return EndedWithoutWindow(target, targetWasThere);
     } while (LeftOfHandOver(start) > 0);
     TerminateProcess(process->hProcess, 0);
     WaitForSingleObject(process->hProcess, HAND_OVER_MS);

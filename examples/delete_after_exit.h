@@ -19,7 +19,8 @@ enum {
     REMOVER_STARTED = 0,            /* remover.exe has taken note of the file,
                                        or has deleted it already */
     REMOVER_NOT_STARTED = 1,        /* no private folder, no copy, no process,
-                                       or no window in time */
+                                       no window in time, or none that this
+                                       desktop can make */
     REMOVER_PATH_TOO_LONG = 2,      /* over 255 bytes, and no short form that fits */
     REMOVER_WOULD_DIE_WITH_JOB = 3, /* the caller's job kills on close and
                                        lets nothing leave */

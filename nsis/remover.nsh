@@ -71,7 +71,8 @@
 ;
 ; A path longer than remover.exe takes (255 bytes in UTF-8) goes by its
 ; short (8.3) form where that fits. Where remover.exe cannot have the file
-; (too long, no start, no window in time, a job it would die with), the
+; (too long, no start, no window in time or none the desktop can make, a
+; job it would die with), the
 ; header falls back to a deletion at the next reboot, which Windows grants
 ; only to an elevated uninstaller and carries out by name, whatever bears
 ; the name then: so the file is first renamed to a new name in its folder,

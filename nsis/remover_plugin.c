@@ -127,7 +127,7 @@ static const char* WhyNotHandedOver(int result)
     case REMOVER_WOULD_DIE_WITH_JOB:
         return "remover.exe would end with this uninstaller's job, which kills on close and lets none leave";
     default:
-        return "remover.exe could not start, or showed no window in time";
+        return "remover.exe could not start, or showed no window in time, or none could be made";
     }
 }
 

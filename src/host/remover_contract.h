@@ -8,9 +8,10 @@
 // Two more promises that callers rely on:
 // - It makes its window only once it has identified its target, and is
 //   idle (WaitForInputIdle returns) only after that: a caller that has
-//   seen the window may let go of the file. remover.nsh and the C recipe
-//   wait for idle, then for the window, and carry their own copy of the
-//   class name, which a test holds to this one.
+//   seen the window may let go of the file. The C recipe, which
+//   remover.nsh runs as its plug-in, waits for idle, then for the window,
+//   and carries its own copies of the class name and the timer's period,
+//   which a test holds to these.
 // - The window is a top-level one, never a message-only window, so that
 //   FindWindow and EnumWindows find it: that is how a caller, a test or a
 //   user's script sends it WM_CLOSE.

@@ -7,6 +7,7 @@
 #undef ResumeThread
 #undef GetShortPathNameW
 #undef GetDriveTypeW
+#undef CreateWindowExW
 
 static BOOL FakeIs(const char* name, const char* value)
 {
@@ -83,4 +84,15 @@ DWORD WINAPI FakeGetShortPathNameW(LPCWSTR path, LPWSTR shortPath, DWORD size)
 UINT WINAPI FakeGetDriveTypeW(LPCWSTR root)
 {
     return FakeIs("REMOVER_FAKE_REMOTE", "1") ? DRIVE_REMOTE : GetDriveTypeW(root);
+}
+
+HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
+                                int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
+{
+    if (FakeIs("REMOVER_FAKE_NO_WINDOWS", "1")) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return NULL;
+    }
+    return CreateWindowExW(extendedStyle, className, title, style, x, y, width, height, parent, menu, instance,
+                           parameter);
 }

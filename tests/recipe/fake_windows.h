@@ -10,6 +10,8 @@
      REMOVER_FAKE_HOLD_BACK_MS  the caller loses the CPU for this long right
                                 after it has resumed remover.exe
      REMOVER_FAKE_REMOTE        every volume is a network share
+     REMOVER_FAKE_NO_WINDOWS    the desktop makes no window, as Wine's when
+                                its desktop process failed to start
    GetShortPathNameW takes no path of MAX_PATH characters or more but in
    its \\?\ form, as Windows documents. Forced into every file of the
    build, after <windows.h>. */
@@ -24,6 +26,8 @@ BOOL WINAPI FakeQueryInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informa
 DWORD WINAPI FakeResumeThread(HANDLE thread);
 DWORD WINAPI FakeGetShortPathNameW(LPCWSTR path, LPWSTR shortPath, DWORD size);
 UINT WINAPI FakeGetDriveTypeW(LPCWSTR root);
+HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
+                                int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 
 #define CreateProcessW FakeCreateProcessW
 #define IsProcessInJob FakeIsProcessInJob
@@ -31,3 +35,4 @@ UINT WINAPI FakeGetDriveTypeW(LPCWSTR root);
 #define ResumeThread FakeResumeThread
 #define GetShortPathNameW FakeGetShortPathNameW
 #define GetDriveTypeW FakeGetDriveTypeW
+#define CreateWindowExW FakeCreateWindowExW

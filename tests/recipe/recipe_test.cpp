@@ -503,4 +503,36 @@ TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
     }
 }
 
+// remover.exe ends without a window where it cannot make one, as where the
+// desktop has none to give (under Wine, a desktop process that failed to
+// start on a starved machine): that is no refusal of the path, and the
+// caller, which cannot make one either, says remover.exe did not start.
+TEST_F(RecipeHandOver, SaysNotStartedWhereNoWindowCanBeMade)
+{
+    const struct {
+        const char* what;
+        const char* noWindows;
+        DWORD status;
+    } cases[] = {
+        {"windows can be made", nullptr, 4},
+        {"no window can be made", "1", NOT_STARTED},
+    };
+    const std::wstring standIn = Widen(ProgramFolder() + "stand_in_remover.exe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFolder("App");
+        MakeFile("App\\uninstall.exe");
+        SetEnvironmentVariableA("REMOVER_STAND_IN", "ends");
+        SetEnvironmentVariableA("REMOVER_FAKE_NO_WINDOWS", c.noWindows);
+        const DWORD status =
+            RunDriver("recipe_fake_driver.exe", Widen(PathOf("App\\uninstall.exe")), L"", NO_JOB, NO_JOB, standIn);
+        SetEnvironmentVariableA("REMOVER_FAKE_NO_WINDOWS", nullptr);
+        SetEnvironmentVariableA("REMOVER_STAND_IN", nullptr);
+        EXPECT_EQ(c.status, status);
+        EXPECT_TRUE(Exists("App\\uninstall.exe"));
+        std::error_code ignored;
+        fs::remove_all(PathOf("App"), ignored);
+    }
+}
+
 } // namespace
