@@ -18,6 +18,7 @@ static char PathExt[TARGET_PATH_SIZE];
 struct Identity {
     BY_HANDLE_FILE_INFORMATION information;
     FILE_ID_INFO id;
+    bool hasFileId;
 };
 
 // The folder that held the target at start, and the identities of both.
@@ -66,18 +67,9 @@ static HANDLE OpenName(const char* path, DWORD access, DWORD flags)
 // The identity of the open object. A device's information means nothing here.
 static bool ReadIdentity(HANDLE handle, Identity* identity)
 {
-    BY_HANDLE_FILE_INFORMATION& information = identity->information;
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information))
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &identity->information))
         return false;
-    if (!ReadFileId(handle, &identity->id)) {
-        FILE_ID_INFO& id = identity->id;
-        id = {};
-        id.VolumeSerialNumber = information.dwVolumeSerialNumber;
-        const DWORD index[2] = {information.nFileIndexLow, information.nFileIndexHigh};
-        const BYTE* from = reinterpret_cast<const BYTE*>(index);
-        for (unsigned i = 0; i < sizeof index; ++i)
-            id.FileId.Identifier[i] = from[i];
-    }
+    identity->hasFileId = ReadFileId(handle, &identity->id) != 0;
     return true;
 }
 
@@ -100,16 +92,25 @@ static DWORD ReadIdentityOf(const char* path, DWORD flags, Identity* identity)
     return ReadIdentityThrough(OpenName(path, 0, flags), identity);
 }
 
-// The same object: the volume and the file id, all 128 bits of it.
+// The same object: the volume and the file id, all 128 bits of it, where
+// both reads have it; else what both have, the volume serial number and
+// the 64-bit file index (a system may answer FileIdInfo at one read and not
+// at the next, as over a redirector).
 static bool SameObject(const Identity& a, const Identity& b)
 {
-    const BYTE* x = reinterpret_cast<const BYTE*>(&a.id);
-    const BYTE* y = reinterpret_cast<const BYTE*>(&b.id);
-    for (unsigned i = 0; i < sizeof a.id; ++i) {
-        if (x[i] != y[i])
-            return false;
+    if (a.hasFileId && b.hasFileId) {
+        const BYTE* x = reinterpret_cast<const BYTE*>(&a.id);
+        const BYTE* y = reinterpret_cast<const BYTE*>(&b.id);
+        for (unsigned i = 0; i < sizeof a.id; ++i) {
+            if (x[i] != y[i])
+                return false;
+        }
+        return true;
     }
-    return true;
+    const BY_HANDLE_FILE_INFORMATION& x = a.information;
+    const BY_HANDLE_FILE_INFORMATION& y = b.information;
+    return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
 }
 
 // The same file with the same content: a file written over in place keeps
@@ -141,8 +142,8 @@ static bool MarkForDeletion(HANDLE handle)
     return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-// The same, read-only or not, with DELETE alone: Windows 10 1809 and later.
-// Older Windows and Wine refuse the class (ERROR_INVALID_PARAMETER).
+// The same, read-only or not, with DELETE alone: Windows 10 1809 and later,
+// on NTFS.
 static bool MarkForDeletionIgnoringReadOnly(HANDLE handle)
 {
     FILE_DISPOSITION_INFO_EX disposition = {FILE_DISPOSITION_FLAG_DELETE |
@@ -152,6 +153,15 @@ static bool MarkForDeletionIgnoringReadOnly(HANDLE handle)
 
 // Its times are never set: times of zero stay as they are, and so does the identity.
 static FILE_BASIC_INFO BasicInfo;
+
+// The class itself refused, as this system or file system cannot take it:
+// ERROR_INVALID_PARAMETER before Windows 10 1809 (and under Wine),
+// ERROR_INVALID_FUNCTION on Windows 10 1607, ERROR_NOT_SUPPORTED on a file
+// system without it.
+static bool ClassRefused(DWORD error)
+{
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
+}
 
 static BOOL SetAttributes(HANDLE handle, DWORD attributes)
 {
@@ -180,7 +190,7 @@ static DeletionOutcome DeleteFileThroughHandle(HANDLE file, DWORD attributes)
         return DELETION_ACCEPTED;
     // Where that is refused for now (a running exe), it may pass.
     if (AttributeRightDenied)
-        return GetLastError() == ERROR_INVALID_PARAMETER ? DELETION_DENIED : DELETION_REFUSED;
+        return ClassRefused(GetLastError()) ? DELETION_DENIED : DELETION_REFUSED;
     if (!SetAttributes(file, attributes & ~FILE_ATTRIBUTE_READONLY)) {
         AttributeRight = FILE_WRITE_ATTRIBUTES;
         return DELETION_REFUSED;
@@ -299,7 +309,10 @@ typedef DeletionOutcome (*Deletion)(HANDLE handle, DWORD attributes);
 // The check and the deletion are one operation on one handle: between a
 // check by name and a deletion by name, another process could make the
 // name mean some other file or folder. The handle changes attributes only
-// when opened with that right, as a file's may be; a folder's never is.
+// when opened with that right, as a file's may be; a folder's never is. A
+// device under the name is not the recorded object; an identity that the
+// system cannot read now (a redirector's hiccup) is no answer yet, and the
+// next tick asks again.
 static DeletionOutcome DeleteIfRecorded(const char* path, DWORD access, DWORD flags, const Identity& recorded,
                                         Comparison same, Deletion deletion)
 {
@@ -307,9 +320,9 @@ static DeletionOutcome DeleteIfRecorded(const char* path, DWORD access, DWORD fl
     if (handle == INVALID_HANDLE_VALUE)
         return NOT_OPENED;
     Identity now;
-    DeletionOutcome outcome = NOT_THE_RECORDED;
-    if (ReadIdentity(handle, &now) && same(now, recorded))
-        outcome = deletion(handle, now.information.dwFileAttributes);
+    DeletionOutcome outcome = GetFileType(handle) > FILE_TYPE_DISK ? NOT_THE_RECORDED : DELETION_REFUSED;
+    if (ReadIdentity(handle, &now))
+        outcome = same(now, recorded) ? deletion(handle, now.information.dwFileAttributes) : NOT_THE_RECORDED;
     CloseHandle(handle);
     return outcome;
 }

@@ -65,8 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.answersFileId = (system & 1) != 0;
     world.takesDispositionEx = (system & 2) != 0;
     world.objects[world.folder].reparsePoint = (system & 4) != 0;
+    const DWORD refusals[] = {ERROR_INVALID_PARAMETER, ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED,
+                              ERROR_INVALID_PARAMETER};
+    world.dispositionExRefusal = refusals[(system >> 3) % 4];
+    // A redirector's hiccups, and FileIdInfo answered at start and not
+    // later, are no reason to end the wait.
+    world.informationHiccups = (system >> 5) % 4;
+    // FileIdInfo lost is on ReFS, whose ids have a high half that the
+    // 64-bit index does not carry.
+    const bool fileIdLost = world.answersFileId && (system & 0x80) != 0;
     const int original = world.target;
     world.originalTarget = original;
+    if (fileIdLost && original >= 0)
+        world.objects[original].idHigh = 1;
     world.originalFolder = world.folder;
     if (original >= 0) {
         // None, exclusive, as a running program holds its exe, or with
@@ -92,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::strcpy(TargetPath, TARGET_NAME);
     const bool identified = IdentifyTarget();
     Check(identified == (kind == 0 || kind == 1));
+    if (fileIdLost)
+        world.answersFileId = false;
     if (!identified) {
         Check(world.programDeletions == 0);
         return 0;
@@ -108,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool takenAtOnce = false;
     for (int tick = 0; tick < 64; ++tick) {
         ApplyEvent(script.Next());
+        const int hiccupsBefore = world.informationHiccups;
         const bool ended = TryRemoveTarget();
+        const bool hiccup = world.informationHiccups < hiccupsBefore;
         // Only that file, and the folder only once that file went by the
         // program's own deletion and was the folder it had seen.
         Check(world.wrongDeletions == 0);
@@ -119,12 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // a refusal that will not pass.
             const bool kept = world.holder == original && world.holderSharing != NO_HOLDER;
             const bool heldAgainstDeletion = kept && (world.holderSharing & FILE_SHARE_DELETE) == 0;
-            Check(ended == ((deniedForGood || (readOnlyForGood && !heldAgainstDeletion)) && !target.pending));
+            // An identity that could not be read this tick defers that to the next.
+            const bool endsNow = (deniedForGood || (readOnlyForGood && !heldAgainstDeletion)) && !target.pending;
+            Check(ended == endsNow || (hiccup && !ended));
             // Nothing keeps it from going: then it went.
-            if (!ended && !kept && target.deleteError == 0 && !target.running && !target.pendingByOthers)
+            if (!ended && !kept && target.deleteError == 0 && !target.running && !target.pendingByOthers && !hiccup)
                 std::abort();
         } else if (!target.deletedByProgram) {
-            Check(ended);
+            // Unless its identity could not be read this tick: then the next.
+            Check(ended || hiccup);
         } else {
             // Another file that took the name the moment it went ends the
             // wait at once: the folder is not empty, and that file stays.

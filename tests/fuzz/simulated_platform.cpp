@@ -253,6 +253,11 @@ DWORD GetFileType(HANDLE handle)
 BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information)
 {
     const Object& o = TheWorld.objects[HandleOf(handle)->object];
+    if ((HandleOf(handle)->access & DELETE) != 0 && !o.folder && TheWorld.informationHiccups > 0) {
+        --TheWorld.informationHiccups;
+        LastError = ERROR_UNEXP_NET_ERR;
+        return 0;
+    }
     *information = {};
     information->dwFileAttributes = (o.folder ? FILE_ATTRIBUTE_DIRECTORY : 0) |
                                     (o.readOnly ? FILE_ATTRIBUTE_READONLY : 0) |
@@ -291,7 +296,7 @@ BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
     if (kind == FileDispositionInfoEx) {
         const DWORD flags = static_cast<FILE_DISPOSITION_INFO_EX*>(information)->Flags;
         if (!w.takesDispositionEx) {
-            LastError = ERROR_INVALID_PARAMETER;
+            LastError = w.dispositionExRefusal;
             return 0;
         }
         if ((flags & FILE_DISPOSITION_FLAG_DELETE) == 0)

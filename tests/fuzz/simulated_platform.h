@@ -56,9 +56,15 @@ struct World {
     int originalTarget;
     int originalFolder;
     // Windows 8 and later answer FileIdInfo; Windows 10 1809 and later
-    // take FileDispositionInfoEx, older Windows and Wine refuse it (87).
+    // take FileDispositionInfoEx, and a system or file system that cannot
+    // refuses it with its own error: 87 (older Windows, Wine), 1 (Windows
+    // 10 1607) or 50 (a file system without it).
     bool answersFileId;
     bool takesDispositionEx;
+    DWORD dispositionExRefusal;
+    // How many reads of a file's information through a handle opened for
+    // its deletion fail, as over a redirector for a moment (59).
+    int informationHiccups;
 };
 
 World& ResetWorld();

@@ -123,12 +123,23 @@ TEST_F(DeniedTarget, EndsOnlyOnAnErrorThatWillNotPass)
 
 // A read-only file whose attributes the user may not write: Windows 10
 // 1809 and later delete it with DELETE alone (FileDispositionInfoEx,
-// ignoring the flag); older Windows and Wine refuse that class, and the
-// wait ends with the file and its flag as they were.
+// ignoring the flag); a system or file system that cannot take that class
+// refuses it, each in its own way, and the wait ends with the file and its
+// flag as they were.
 TEST_F(DeniedTarget, DeletesAReadOnlyFileWithDeleteAloneWhereTheSystemCan)
 {
-    for (const bool takesDispositionEx : {true, false}) {
-        SCOPED_TRACE(takesDispositionEx ? "Windows 10 1809 and later" : "older Windows, Wine");
+    const struct {
+        const char* what;
+        const char* refusal; // null: the class is taken
+    } cases[] = {
+        {"Windows 10 1809 and later", nullptr},
+        {"older Windows, Wine", "87"},
+        {"Windows 10 1607", "1"},
+        {"a file system without it", "50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool takesDispositionEx = c.refusal == nullptr;
         MakeFolder("Tool");
         MakeFile("Tool/tool.exe");
         const std::string target = PathOf("Tool/tool.exe");
@@ -141,6 +152,8 @@ TEST_F(DeniedTarget, DeletesAReadOnlyFileWithDeleteAloneWhereTheSystemCan)
             std::unique_ptr<Faked> system;
             if (takesDispositionEx)
                 system = std::make_unique<Faked>("REMOVER_FAKE_DISPOSITION_EX", "1");
+            else
+                system = std::make_unique<Faked>("REMOVER_FAKE_DISPOSITION_EX_REFUSAL", c.refusal);
             EXPECT_TRUE(TryRemoveTarget());
         }
         EXPECT_EQ(!takesDispositionEx, fs::exists(target));
@@ -184,6 +197,60 @@ TEST_F(DeniedTarget, TellsObjectsApartByTheirWholeFileId)
         EXPECT_EQ(!c.targetGoes, fs::exists(target));
         fs::remove_all(PathOf("Tool"));
     }
+}
+
+// A system may answer FileIdInfo at one read and not at the next, as over a
+// redirector: the two reads are then held to what both have, the volume and
+// the file index, and the file, the same, goes.
+TEST_F(DeniedTarget, ComparesWhatBothReadsOfTheIdentityHave)
+{
+    const struct {
+        const char* what;
+        bool idAtStart;
+    } cases[] = {
+        {"the id at start, not later", true},
+        {"the id later, not at start", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFolder("Tool");
+        MakeFile("Tool/tool.exe");
+        const std::string target = PathOf("Tool/tool.exe");
+        StoreTarget(target.c_str());
+        // A high half, as ReFS gives, that the index does not carry.
+        Faked high("REMOVER_FAKE_ID_HIGH", "1:" + target);
+        {
+            std::unique_ptr<Faked> noId;
+            if (!c.idAtStart)
+                noId = std::make_unique<Faked>("REMOVER_FAKE_NO_FILE_ID", "1");
+            ASSERT_TRUE(IdentifyTarget());
+        }
+        std::unique_ptr<Faked> noId;
+        if (c.idAtStart)
+            noId = std::make_unique<Faked>("REMOVER_FAKE_NO_FILE_ID", "1");
+        EXPECT_TRUE(TryRemoveTarget());
+        EXPECT_FALSE(fs::exists(target));
+        fs::remove_all(PathOf("Tool"));
+    }
+}
+
+// An identity that cannot be read for a moment through the handle opened
+// for deletion, as over a redirector, is no answer: the wait goes on, and
+// the file goes once it can be read again.
+TEST_F(DeniedTarget, WaitsOutAnIdentityThatCannotBeReadForAMoment)
+{
+    MakeFolder("Tool");
+    MakeFile("Tool/tool.exe");
+    const std::string target = PathOf("Tool/tool.exe");
+    StoreTarget(target.c_str());
+    ASSERT_TRUE(IdentifyTarget());
+    {
+        Faked hiccup("REMOVER_FAKE_INFO_HICCUP", "1");
+        EXPECT_FALSE(TryRemoveTarget());
+        EXPECT_TRUE(fs::exists(target));
+    }
+    EXPECT_TRUE(TryRemoveTarget());
+    EXPECT_FALSE(Exists("Tool"));
 }
 
 // A folder that is a link (a junction, or a directory symbolic link, as an

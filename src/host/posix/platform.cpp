@@ -186,6 +186,11 @@ DWORD GetFileType(HANDLE handle)
 BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information)
 {
     struct stat status;
+    if ((Entry(handle)->access & DELETE) != 0 && std::getenv("REMOVER_FAKE_INFO_HICCUP") != nullptr) {
+        FakedError = ERROR_UNEXP_NET_ERR;
+        errno = EPROTO;
+        return 0;
+    }
     if (fstat(Entry(handle)->descriptor, &status) != 0)
         return 0;
     *information = {};
@@ -259,7 +264,10 @@ BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
     if (kind == FileDispositionInfoEx) {
         const DWORD flags = static_cast<FILE_DISPOSITION_INFO_EX*>(information)->Flags;
         if (std::getenv("REMOVER_FAKE_DISPOSITION_EX") == nullptr) {
-            errno = EINVAL;
+            const char* refusal = std::getenv("REMOVER_FAKE_DISPOSITION_EX_REFUSAL");
+            FakedError = refusal != nullptr ? static_cast<DWORD>(std::strtoul(refusal, nullptr, 10))
+                                            : ERROR_INVALID_PARAMETER;
+            errno = EPROTO;
             return 0;
         }
         if ((flags & FILE_DISPOSITION_FLAG_DELETE) == 0)

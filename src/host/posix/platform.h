@@ -94,6 +94,8 @@ constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 constexpr DWORD FILE_DISPOSITION_FLAG_DELETE = 0x1;
 constexpr DWORD FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE = 0x10;
 constexpr DWORD ERROR_INVALID_FUNCTION = 1;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+constexpr DWORD ERROR_UNEXP_NET_ERR = 59;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
@@ -133,7 +135,9 @@ DWORD GetFileType(HANDLE handle);
 
 // The device and inode as volume and index, the modification time, the
 // size, and the folder, read-only (nobody may write) and reparse-point (a
-// symbolic link; a folder too when it points to one) attributes.
+// symbolic link; a folder too when it points to one) attributes. While
+// REMOVER_FAKE_INFO_HICCUP is set, it fails on a handle opened for deletion
+// with ERROR_UNEXP_NET_ERR, as a redirector may for a moment.
 BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information);
 
 // FileIdInfo, as Windows 8 and later answer it: the device as the volume,
@@ -149,8 +153,11 @@ BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id);
 // still names it: only when it is not read-only, and a folder only when
 // empty. FileDispositionInfoEx, as Windows 10 1809 and later take it when
 // REMOVER_FAKE_DISPOSITION_EX is set, does the same, read-only or not with
-// FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE; as older Windows and
-// Wine, it fails otherwise with ERROR_INVALID_PARAMETER.
+// FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE; else it fails as a
+// system that cannot take the class does: with the error that
+// REMOVER_FAKE_DISPOSITION_EX_REFUSAL gives (1 as Windows 10 1607, 50 as a
+// file system without it), by default ERROR_INVALID_PARAMETER, as older
+// Windows and Wine.
 BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* information,
                                 DWORD size);
 
