@@ -1,7 +1,9 @@
-# Windows tests run under Wine, each suite in one of three prefixes of this
+# Windows tests run under Wine, each suite in one of the prefixes of this
 # build folder's own, each with its own Xvfb display: code page 1252 (the
 # default), code page 932, and a 64-bit prefix, where remover.exe runs under
-# WOW64 as on most users' Windows and the file system redirects its System32.
+# WOW64 as on most users' Windows and the file system redirects its System32,
+# made here; and the two of the reboot test (tests/reboot), 32- and 64-bit,
+# which restarts its prefix's server and so needs one of its own.
 # Each prefix has a setup test that starts it before its first suite and a
 # cleanup test that ends it after its last, so no Wine process outlives the
 # run, and a lock that its window-making suites take: they look for

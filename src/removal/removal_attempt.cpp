@@ -130,10 +130,10 @@ static bool SameFile(const Identity& x, const Identity& y)
 // file goes.
 typedef bool (*Comparison)(const Identity&, const Identity&);
 
-// What one try at deleting a recorded object came to: refused for now,
-// accepted, refused for good, or not the recorded object under the name;
-// or the name could not be opened for it.
-enum DeletionOutcome { DELETION_REFUSED, DELETION_ACCEPTED, DELETION_DENIED, NOT_THE_RECORDED, NOT_OPENED };
+// What one try at deleting a recorded object came to: not yet (the system
+// refuses it for now), accepted, denied for good, or not the recorded
+// object under the name; or the name could not be opened for it.
+enum DeletionOutcome { DELETION_NOT_YET, DELETION_ACCEPTED, DELETION_DENIED, NOT_THE_RECORDED, NOT_OPENED };
 
 // The name goes when the last handle of the object closes.
 static bool MarkForDeletion(HANDLE handle)
@@ -171,7 +171,7 @@ static BOOL SetAttributes(HANDLE handle, DWORD attributes)
 
 static DeletionOutcome Marked(bool marked)
 {
-    return marked ? DELETION_ACCEPTED : DELETION_REFUSED;
+    return marked ? DELETION_ACCEPTED : DELETION_NOT_YET;
 }
 
 // A read-only file refuses deletion; the caller asked for it to go, so it
@@ -185,20 +185,20 @@ static DeletionOutcome DeleteFileThroughHandle(HANDLE file, DWORD attributes)
     if (MarkForDeletion(file))
         return DELETION_ACCEPTED;
     if ((attributes & FILE_ATTRIBUTE_READONLY) == 0)
-        return DELETION_REFUSED;
+        return DELETION_NOT_YET;
     if (MarkForDeletionIgnoringReadOnly(file))
         return DELETION_ACCEPTED;
     // Where that is refused for now (a running exe), it may pass.
     if (AttributeRightDenied)
-        return ClassRefused(GetLastError()) ? DELETION_DENIED : DELETION_REFUSED;
+        return ClassRefused(GetLastError()) ? DELETION_DENIED : DELETION_NOT_YET;
     if (!SetAttributes(file, attributes & ~FILE_ATTRIBUTE_READONLY)) {
         AttributeRight = FILE_WRITE_ATTRIBUTES;
-        return DELETION_REFUSED;
+        return DELETION_NOT_YET;
     }
     if (MarkForDeletion(file))
         return DELETION_ACCEPTED;
     SetAttributes(file, attributes);
-    return DELETION_REFUSED;
+    return DELETION_NOT_YET;
 }
 
 // A folder keeps its read-only flag, as the handle has no right to clear
@@ -211,12 +211,13 @@ static DeletionOutcome DeleteFolderThroughHandle(HANDLE folder, DWORD attributes
     return Marked(MarkForDeletion(folder));
 }
 
-// The errors of an open for deletion that will not pass: the access list
-// denies it, or the medium is read-only. Any other (a sharing violation, a
-// network share's hiccup, a cloud file being fetched) may.
 static bool IsLastingDenial(DWORD error)
 {
-    return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
+    for (const DWORD denial : LASTING_DENIALS) {
+        if (error == denial)
+            return true;
+    }
+    return false;
 }
 
 static bool IsNotFound(DWORD error)
@@ -320,7 +321,7 @@ static DeletionOutcome DeleteIfRecorded(const char* path, DWORD access, DWORD fl
     if (handle == INVALID_HANDLE_VALUE)
         return NOT_OPENED;
     Identity now;
-    DeletionOutcome outcome = GetFileType(handle) > FILE_TYPE_DISK ? NOT_THE_RECORDED : DELETION_REFUSED;
+    DeletionOutcome outcome = GetFileType(handle) > FILE_TYPE_DISK ? NOT_THE_RECORDED : DELETION_NOT_YET;
     if (ReadIdentity(handle, &now))
         outcome = same(now, recorded) ? deletion(handle, now.information.dwFileAttributes) : NOT_THE_RECORDED;
     CloseHandle(handle);
@@ -335,7 +336,7 @@ static bool RemoveTargetFolder()
 {
     DeletionOutcome outcome = DeleteIfRecorded(TargetPath, 0, FILE_FLAG_BACKUP_SEMANTICS, TargetFolder, SameObject,
                                                DeleteFolderThroughHandle);
-    if (outcome != DELETION_REFUSED && outcome != NOT_OPENED)
+    if (outcome != DELETION_NOT_YET && outcome != NOT_OPENED)
         return true;
     DWORD error = GetLastError();
     return error != ERROR_DIR_NOT_EMPTY && error != ERROR_SHARING_VIOLATION;
@@ -356,12 +357,12 @@ static DeletionOutcome DeleteTarget()
             return outcome;
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION)
-            return DELETION_REFUSED;
+            return DELETION_NOT_YET;
         const NameState state = TargetNameState();
         if (state != NAME_OF_TARGET)
-            return state == NAME_UNREADABLE ? DELETION_REFUSED : NOT_THE_RECORDED;
+            return state == NAME_UNREADABLE ? DELETION_NOT_YET : NOT_THE_RECORDED;
         if (!IsLastingDenial(error))
-            return DELETION_REFUSED;
+            return DELETION_NOT_YET;
         if (AttributeRight == 0)
             return DELETION_DENIED;
         AttributeRight = 0;
@@ -377,7 +378,7 @@ bool TryRemoveTarget()
         // or new content under the name: the job is no longer this one's.
         DeletionOutcome outcome = DeleteTarget();
         if (outcome != DELETION_ACCEPTED)
-            return outcome != DELETION_REFUSED;
+            return outcome != DELETION_NOT_YET;
         TargetDeleted = true;
     }
     if (FolderTicksLeft == 0) {

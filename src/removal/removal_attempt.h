@@ -29,6 +29,12 @@ typedef BOOLEAN(WINAPI* RedirectionSwitch)(BOOLEAN enable);
 // one file to all. Leaves redirection on.
 bool SeenAlikeInBothViews(RedirectionSwitch redirect);
 
+// The errors at the open for deletion that deny it for good, which end the
+// wait: the access list denies it, or the medium is read-only. Any other
+// (a sharing violation, a network share's hiccup, a cloud file being
+// fetched) may pass, and is waited out.
+inline constexpr DWORD LASTING_DENIALS[] = {ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT};
+
 // One try at removing the file that IdentifyTarget recorded. True once the
 // wait is over: either this file is deleted and its name gone, and then the
 // recorded folder is removed if it is empty, or stays once it has been

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "removal_attempt.h"
 #include "simulated_platform.h"
@@ -89,13 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t access = script.Next();
         world.objects[original].deniesDelete = access % 8 == 1;
         world.objects[original].deniesWriteAttributes = access % 8 == 2;
-        // Errors that an open for deletion may meet, of which only the
-        // first two are for good.
-        const DWORD errors[] = {ERROR_WRITE_PROTECT, 53, 64, 362, 6800};
+        // Errors that an open for deletion may meet: the lasting denials
+        // (but access denied, which deniesDelete stands for), then some
+        // that pass.
         if (access % 8 == 3) {
-            const int error = (access >> 3) % 5;
-            world.objects[original].deleteError = errors[error];
-            world.objects[original].errorPasses = error != 0;
+            static_assert(LASTING_DENIALS[0] == ERROR_ACCESS_DENIED, "deniesDelete stands for the first");
+            const DWORD passing[] = {53, 64, 362, 6800};
+            constexpr size_t lasting = std::size(LASTING_DENIALS) - 1;
+            const size_t error = (access >> 3) % (lasting + std::size(passing));
+            world.objects[original].deleteError =
+                error < lasting ? LASTING_DENIALS[1 + error] : passing[error - lasting];
+            world.objects[original].errorPasses = error >= lasting;
         }
     }
     const bool wasReadOnly = original >= 0 && world.objects[original].readOnly;

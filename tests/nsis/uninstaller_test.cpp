@@ -21,6 +21,7 @@
 #include "caller_cases.h"
 #include "harness.h"
 #include "scratch_folder.h"
+#include "stand_in_remover.h"
 
 namespace {
 
@@ -430,8 +431,7 @@ TEST_F(NsisUninstaller, QuotesRemoversOwnPathInATemporaryFolderWithASpace)
                                   "hand-over-stand-in.exe /S /TARGET=" + target);
     SetEnvironmentVariableA("REMOVER_RECORD", nullptr);
     EXPECT_EQ(0u, status);
-    if (HWND window = FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr))
-        PostMessageA(window, WM_CLOSE, 0, 0);
+    CloseStandIn();
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     std::ifstream file(record, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -443,10 +443,15 @@ TEST_F(NsisUninstaller, QuotesRemoversOwnPathInATemporaryFolderWithASpace)
         << std::string(line.begin(), line.end());
 }
 
-// remover.nsh's outcomes, as hand-over.exe gives them in its exit status:
-// where no hand-over was possible, the held file, held as a running exe
-// is, cannot be renamed for a deletion at the next reboot: "not possible".
-const Outcomes HEADER_OUTCOMES = {0, 5, 4, 7, 9};
+// remover.nsh's outcomes, as hand-over.exe gives them in its exit status
+// (hand_over.nsi): where no hand-over was possible, the held file, held as
+// a running exe is, cannot be renamed for a deletion at the next reboot:
+// "not possible".
+const Outcomes HEADER_OUTCOMES = {.handedOver = 0,      // "handed over"
+                                  .handedOverInJob = 5, // "handed over, in a job"
+                                  .refused = 4,         // "refused"
+                                  .notHandedOver = 7,   // "not possible"
+                                  .denied = 9};         // "denied"
 
 // Where remover.nsh did not hand the held file over: nothing is left to
 // the next reboot under its name, nor under another, and it is as it was.

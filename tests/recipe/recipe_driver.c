@@ -7,10 +7,9 @@
    DeleteAtReboot's result. */
 
 #include "delete_after_exit.h"
+#include "recipe_driver.h"
 
 #include <shellapi.h>
-
-#define FALL_BACK_STATUS 10
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR arguments, int show)
 {

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "caller_cases.h"
+#include "delete_after_exit.h"
+#include "recipe_driver.h"
 #include "harness.h"
 #include "scratch_folder.h"
 
@@ -240,7 +242,7 @@ TEST_F(CRecipe, LeavesARenamedUninstallerAndItsFolderToTheNextReboot)
 
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(StartProcess(uninstaller.wstring(), L"uninstall.exe", process));
-    EXPECT_EQ(2u, FinishProcess(process, HANG_MS)); // REMOVER_PATH_TOO_LONG
+    EXPECT_EQ(static_cast<DWORD>(REMOVER_PATH_TOO_LONG), FinishProcess(process, HANG_MS));
     EXPECT_FALSE(fs::exists(uninstaller));
     std::vector<fs::path> renamed;
     for (const auto& entry : fs::directory_iterator(app)) {
@@ -264,13 +266,19 @@ DWORD RunDriver(const std::string& driver, const std::wstring& target, const std
                     jobLimits, outerJobLimits);
 }
 
-// DeleteAfterExit's results, as delete_after_exit.h has them, with the one
-// for no hand-over that each test meets.
+// DeleteAfterExit's results, by their names in delete_after_exit.h, with
+// the one for no hand-over that each test meets.
+constexpr DWORD NOT_STARTED = REMOVER_NOT_STARTED, PATH_TOO_LONG = REMOVER_PATH_TOO_LONG,
+                WOULD_DIE_WITH_JOB = REMOVER_WOULD_DIE_WITH_JOB, STARTED_IN_JOB = REMOVER_STARTED_IN_JOB,
+                REFUSED = REMOVER_REFUSED;
 Outcomes RecipeOutcomes(DWORD notHandedOver)
 {
-    return {0, 5, 4, notHandedOver, 6};
+    return {.handedOver = REMOVER_STARTED,
+            .handedOverInJob = STARTED_IN_JOB,
+            .refused = REFUSED,
+            .notHandedOver = notHandedOver,
+            .denied = REMOVER_DENIED};
 }
-constexpr DWORD NOT_STARTED = 1, PATH_TOO_LONG = 2, WOULD_DIE_WITH_JOB = 3;
 
 // The recipe's DeleteAfterExit on a held file, from inside each kind of job
 // that uninstallers are started in: the job closes once the caller has
@@ -334,8 +342,8 @@ TEST_F(RecipeHandOver, ReadsTheJobsLimitsOnlyAfterARefusedBreakaway)
         DWORD status;
     } cases[] = {
         {"refused-kills", WOULD_DIE_WITH_JOB},
-        {"refused-keeps", 5},
-        {"outer-kills", 5},
+        {"refused-keeps", STARTED_IN_JOB},
+        {"outer-kills", STARTED_IN_JOB},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jobs);
@@ -405,8 +413,8 @@ TEST_F(RecipeHandOver, SaysHandedOverWhenRemoverHasEndedWithTheFileGone)
         bool fileThere;
         DWORD status;
     } cases[] = {
-        {"a file nobody holds", true, 0},
-        {"no file", false, 4},
+        {"a file nobody holds", true, REMOVER_STARTED},
+        {"no file", false, REFUSED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -463,7 +471,8 @@ TEST_F(RecipeHandOver, AsksForTheShortFormOfALongPathByItsLongForm)
 // deletion at boot cannot reach, is left as it is, with nothing asked.
 TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
 {
-    constexpr DWORD SCHEDULED = 10, NOT_A_LOCAL_FILE = 13; // recipe_driver's fall-back statuses
+    constexpr DWORD SCHEDULED = FALL_BACK_STATUS + REBOOT_SCHEDULED,
+                    NOT_A_LOCAL_FILE = FALL_BACK_STATUS + REBOOT_NOT_A_LOCAL_FILE;
     const struct {
         const char* what;
         bool folder;
@@ -514,7 +523,7 @@ TEST_F(RecipeHandOver, SaysNotStartedWhereNoWindowCanBeMade)
         const char* noWindows;
         DWORD status;
     } cases[] = {
-        {"windows can be made", nullptr, 4},
+        {"windows can be made", nullptr, REFUSED},
         {"no window can be made", "1", NOT_STARTED},
     };
     const std::wstring standIn = Widen(ProgramFolder() + "stand_in_remover.exe");

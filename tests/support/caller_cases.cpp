@@ -89,26 +89,6 @@ PathWithoutShorterForm::~PathWithoutShorterForm()
         fs::remove_all(root_, ignored);
 }
 
-namespace {
-
-// Whether a stand-in remover.exe still runs.
-bool StandInRuns()
-{
-    HANDLE running = OpenMutexW(SYNCHRONIZE, FALSE, STAND_IN_MUTEX);
-    if (running != nullptr)
-        CloseHandle(running);
-    return running != nullptr;
-}
-
-// Ends the stand-in remover.exe that has its window, if one has.
-void CloseStandIn()
-{
-    if (HWND window = FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr))
-        PostMessageA(window, WM_CLOSE, 0, 0);
-}
-
-} // namespace
-
 void CallerCases::ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, const Outcomes& outcomes,
                                                const std::function<void(const std::wstring&)>& afterNoHandOver)
 {

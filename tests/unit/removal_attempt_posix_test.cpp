@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform.h"
 #include "removal_attempt.h"
@@ -90,13 +91,15 @@ private:
 // file goes once it has.
 TEST_F(DeniedTarget, EndsOnlyOnAnErrorThatWillNotPass)
 {
-    const struct {
+    struct Case {
         DWORD error;
         bool lasting;
-    } cases[] = {
-        {ERROR_ACCESS_DENIED, true}, {ERROR_WRITE_PROTECT, true}, {53, false},
-        {64, false},                 {362, false},                {6800, false},
     };
+    std::vector<Case> cases;
+    for (const DWORD denial : LASTING_DENIALS)
+        cases.push_back({denial, true});
+    for (const DWORD passing : {53, 64, 362, 6800})
+        cases.push_back({passing, false});
     for (const auto& c : cases) {
         SCOPED_TRACE("error " + std::to_string(c.error));
         MakeFolder("Tool");
