@@ -76,12 +76,12 @@ set(REMOVER_BUILD_INFO ${CMAKE_BINARY_DIR}/BUILD-INFO.txt)
 # Each packaged file is a component of its own, so that the entries come in
 # a fixed order, not the file system's; package_config.cmake fixes their
 # times and writes BUILD-INFO.txt before cpack installs it.
-install(FILES ${PROJECT_SOURCE_DIR}/nsis/remover.nsh DESTINATION . COMPONENT remover.nsh)
-install(FILES ${PROJECT_SOURCE_DIR}/nsis/remover.cmake DESTINATION . COMPONENT remover.cmake)
+install(FILES ${PROJECT_SOURCE_DIR}/callers/nsis/remover.nsh DESTINATION . COMPONENT remover.nsh)
+install(FILES ${PROJECT_SOURCE_DIR}/callers/nsis/remover.cmake DESTINATION . COMPONENT remover.cmake)
 # The C recipe: the function, its header, and an uninstaller that uses it.
 set(REMOVER_RECIPE_FILES delete_after_exit.h delete_after_exit.c uninstall_example.c)
 foreach(file IN LISTS REMOVER_RECIPE_FILES)
-    install(FILES ${PROJECT_SOURCE_DIR}/examples/${file} DESTINATION . COMPONENT ${file})
+    install(FILES ${PROJECT_SOURCE_DIR}/callers/recipe/${file} DESTINATION . COMPONENT ${file})
 endforeach()
 # What installer authors copy out of the zip into their own trees, each of
 # which SHA256SUMS vouches for beside the zip.

@@ -34,11 +34,11 @@ foreach(plugin IN LISTS plugins)
 endforeach()
 same_files("the packaged files and their sources"
     "${BUILD_DIR}/remover.exe|${packaged}/remover.exe" ${plugin_pairs}
-    "${SOURCE_DIR}/nsis/remover.nsh|${packaged}/remover.nsh"
-    "${SOURCE_DIR}/nsis/remover.cmake|${packaged}/remover.cmake"
-    "${SOURCE_DIR}/examples/delete_after_exit.c|${packaged}/delete_after_exit.c"
-    "${SOURCE_DIR}/examples/delete_after_exit.h|${packaged}/delete_after_exit.h"
-    "${SOURCE_DIR}/examples/uninstall_example.c|${packaged}/uninstall_example.c"
+    "${SOURCE_DIR}/callers/nsis/remover.nsh|${packaged}/remover.nsh"
+    "${SOURCE_DIR}/callers/nsis/remover.cmake|${packaged}/remover.cmake"
+    "${SOURCE_DIR}/callers/recipe/delete_after_exit.c|${packaged}/delete_after_exit.c"
+    "${SOURCE_DIR}/callers/recipe/delete_after_exit.h|${packaged}/delete_after_exit.h"
+    "${SOURCE_DIR}/callers/recipe/uninstall_example.c|${packaged}/uninstall_example.c"
     "${SOURCE_DIR}/docs/integrating.md|${packaged}/README.md"
     "${SOURCE_DIR}/LICENSE|${packaged}/LICENSE")
 
