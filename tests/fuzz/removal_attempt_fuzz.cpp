@@ -20,6 +20,24 @@
 // - a folder that is a junction or a link is never deleted;
 // - an object is told apart by its 128-bit id where the system gives one;
 // - a read-only flag stays on a file that stays.
+//
+// The script, byte by byte (0 once it runs out), to write an input by hand:
+//   0  the start: bits 0-7 as a number % 5, the target: 0 a file, 1 a
+//      read-only file, 2 a folder, 3 nothing, 4 a device; bit 4 the folder
+//      holds other files; bits 5-6 the holder's sharing: 0 none holds it,
+//      1 exclusive, 2 read, 3 read and delete; bit 7 a running exe (a file
+//      only)
+//   1  the system: bit 0 it answers FileIdInfo; bit 1 it takes
+//      FileDispositionInfoEx; bit 2 the folder is a link; bits 3-4 how it
+//      refuses that class otherwise: 0 and 3 with 87, 1 with 1, 2 with 50;
+//      bits 5-6 how many reads of the file's information through a handle
+//      opened for deletion fail; bit 7 FileIdInfo answered at start only
+//   2  the access list (a target only): % 8, 1 denies deletion, 2 denies
+//      writing attributes, 3 the open for deletion meets an error: bits 3-7
+//      as a number % (lasting denials but the first, then 53, 64, 362, 6800)
+//   3… one event a tick, % 10, as ApplyEvent in simulated_platform.cpp lists
+// tests/fuzz/named holds inputs written so, each named for what it reaches;
+// named_inputs_check (the test fuzz_named_inputs) holds them to it.
 
 #include <cstddef>
 #include <cstdint>
@@ -121,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // without delete sharing lets the program open it for deletion.
     const bool deniedForGood = target.deniesDelete || (target.deleteError != 0 && !target.errorPasses);
     const bool readOnlyForGood = target.readOnly && target.deniesWriteAttributes && !world.takesDispositionEx;
+    const bool runningReadOnlyWithoutAttributeRight = target.readOnly && target.deniesWriteAttributes && target.running;
     const bool folderIsALink = world.objects[world.originalFolder].reparsePoint;
     int nameGoneTick = -1; // the tick at which the name went by the program's deletion
     bool takenAtOnce = false;
@@ -167,6 +186,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A file that stays keeps its read-only flag.
         if (!target.deletedByProgram)
             Check(target.readOnly == wasReadOnly || target.changedByOthers);
+        Reached& reached = world.reached;
+        reached.runningExeWaitedFor |= runningReadOnlyWithoutAttributeRight && target.running && !ended;
+        reached.nameKeptAfterDeletion |= target.deletedByProgram && world.target == original;
+        reached.identityHiccup |= hiccup && world.target == original;
+        reached.deletedAfterFileIdLost |= fileIdLost && target.deletedByProgram;
+        if (ended && readOnlyForGood && world.target == original)
+            reached.dispositionExRefusal = world.dispositionExRefusal;
         if (ended)
             break;
     }

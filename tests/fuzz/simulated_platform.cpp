@@ -61,6 +61,11 @@ World& ResetWorld()
     return TheWorld;
 }
 
+const World& LastWorld()
+{
+    return TheWorld;
+}
+
 int NewObject(bool folder, bool readOnly)
 {
     Object object{};
@@ -113,8 +118,10 @@ void ApplyEvent(unsigned char event)
     switch (event % 10) {
     case 0: // on NTFS, the same in the old one's file record: the low word of its index, with the
             // next sequence number in the high word
-        if (target != nullptr && !target->folder && !target->running && !target->readOnly)
+        if (target != nullptr && !target->folder && !target->running && !target->readOnly) {
             NameTakenAtOnce(1, 0);
+            w.reached.recordReusedUnderTheIndex |= !w.answersFileId && target->deletedByProgram == false;
+        }
         break;
     case 1: // the holder lets go; a running exe has exited
         if (w.holder >= 0) {

@@ -42,6 +42,18 @@ struct Object {
     bool changedByOthers;
 };
 
+// What a run came to, beyond the checks: the states that the named inputs
+// (tests/fuzz/named) are kept to reach, as planting the faults they catch
+// showed.
+struct Reached {
+    bool recordReusedUnderTheIndex; // a new file in the old one's NTFS record, told apart by the index
+    bool runningExeWaitedFor;       // a read-only running exe, its attribute right denied, waited for
+    bool nameKeptAfterDeletion;     // the deleted file's name kept by a holder that shares deletion
+    DWORD dispositionExRefusal;     // the refusal that ended the wait on a read-only file, or 0
+    bool identityHiccup;            // the file's identity not read for a moment
+    bool deletedAfterFileIdLost;    // the file deleted once FileIdInfo was no longer answered
+};
+
 struct World {
     Object objects[160];
     int count;
@@ -65,9 +77,12 @@ struct World {
     // How many reads of a file's information through a handle opened for
     // its deletion fail, as over a redirector for a moment (59).
     int informationHiccups;
+    Reached reached;
 };
 
 World& ResetWorld();
+// The world as the last run left it.
+const World& LastWorld();
 int NewObject(bool folder, bool readOnly);
 int NewDevice();
 // One thing another process does between two ticks, chosen by event.
