@@ -1,10 +1,14 @@
 // A real NSIS installer and uninstaller as remover.exe's caller, through
-// remover.nsh. The installer does not install remover.exe: the uninstaller
-// carries it, extracts it into its own temporary folder and hands its own
-// exe to it, in both of NSIS's uninstall modes. Soon after, the install
-// folder is gone, and in the usual mode so is NSIS's temporary copy of the
-// uninstaller. What stays is remover.exe's own copy. Upgrades, the example's
-// own and those of CPack's NSIS generator, keep the new uninstaller.
+// remover.nsh and its plug-in, which runs the C recipe's hand-over. The
+// installer does not install remover.exe: the uninstaller carries it,
+// extracts it into its own temporary folder, from where the plug-in copies
+// it into a private folder, and hands its own exe to it, in both of NSIS's
+// uninstall modes. Soon after, the install folder is gone, and in the usual
+// mode so is NSIS's temporary copy of the uninstaller. What stays is
+// remover.exe's own copy in its private folder, and nothing is left to the
+// next reboot. Upgrades, the example's own and those of CPack's NSIS
+// generator, keep the new uninstaller. The hand-over's own rules are the
+// recipe's, tested in tests/recipe.
 
 #include <gtest/gtest.h>
 
