@@ -2,7 +2,8 @@
 ; remover.nsh, as an uninstaller does, with the file system redirection of
 ; this 32-bit program on, or off as ${DisableX64FSRedirection} turns it.
 ; Its exit status is the outcome: 0 handed over, 4 refused, 5 handed over
-; in a job, 6 left to the reboot, 7 not possible, 9 denied; 8 anything else.
+; in a job, 6 left to the reboot (10 if the reboot flag was not set with
+; it), 7 not possible, 9 denied; 8 anything else.
 ;   hand-over.exe /S /TARGET=<path> [/UNREDIRECTED]
 ;   makensis -X"!addincludedir <folder of remover.nsh>" -DREMOVER_EXE=...
 ;            -DOUT_FILE=... hand_over.nsi
@@ -34,7 +35,10 @@ Section
         ${Case} "handed over, in a job"
             SetErrorLevel 5
         ${Case} "left to the reboot"
-            SetErrorLevel 6
+            ; Only with the reboot flag set, as /REBOOTOK sets it.
+            SetErrorLevel 10
+            IfRebootFlag 0 +2
+                SetErrorLevel 6
         ${Case} "not possible"
             SetErrorLevel 7
         ${Case} "denied"

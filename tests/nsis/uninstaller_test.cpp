@@ -88,29 +88,6 @@ bool HoldsUninstallerCopy(const std::string& temp)
     return false;
 }
 
-// The callers' private folders for remover.exe that are there now.
-std::set<fs::path> PrivateFolders()
-{
-    std::set<fs::path> folders;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(PrivateFoldersBase(), ignored)) {
-        if (entry.path().filename().string().rfind("remover-", 0) == 0)
-            folders.insert(entry.path());
-    }
-    return folders;
-}
-
-// Those made since the earlier look.
-std::vector<fs::path> NewPrivateFolders(const std::set<fs::path>& earlier)
-{
-    std::vector<fs::path> made;
-    for (const fs::path& folder : PrivateFolders()) {
-        if (earlier.count(folder) == 0)
-            made.push_back(folder);
-    }
-    return made;
-}
-
 class NsisUninstaller : public ScratchFolder {
 protected:
     // Installs setupName into "Example App", runs its uninstaller in place,
@@ -479,6 +456,15 @@ TEST_F(NsisHandOver, SaysHandedOverOnlyOnceRemoverHasItsWindow)
                                remover == Remover::StandIn ? "hand-over-stand-in.exe" : "hand-over-unstartable.exe");
         },
         HEADER_OUTCOMES, ExpectLeftInPlace);
+}
+
+TEST_F(NsisHandOver, CountsOnlyItsOwnRemoversWindow)
+{
+    ExpectOnlyItsOwnRemoversWindowCounted(
+        [](Remover, const std::wstring& target) {
+            return RunHandOver(target, L"", NO_JOB, NO_JOB, "hand-over-stand-in.exe");
+        },
+        HEADER_OUTCOMES);
 }
 
 // 255 bytes are handed over, and longer paths by a short form that fits.

@@ -8,6 +8,7 @@
 #undef GetShortPathNameW
 #undef GetDriveTypeW
 #undef CreateWindowExW
+#undef MoveFileExW
 
 static BOOL FakeIs(const char* name, const char* value)
 {
@@ -95,4 +96,13 @@ HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR 
     }
     return CreateWindowExW(extendedStyle, className, title, style, x, y, width, height, parent, menu, instance,
                            parameter);
+}
+
+BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
+{
+    if ((flags & MOVEFILE_DELAY_UNTIL_REBOOT) != 0 && FakeIs("REMOVER_FAKE_NOT_ELEVATED", "1")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return MoveFileExW(from, to, flags);
 }

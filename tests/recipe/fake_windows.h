@@ -12,6 +12,9 @@
      REMOVER_FAKE_REMOTE        every volume is a network share
      REMOVER_FAKE_NO_WINDOWS    the desktop makes no window, as Wine's when
                                 its desktop process failed to start
+     REMOVER_FAKE_NOT_ELEVATED  no deletion at the next reboot is granted,
+                                as Windows grants it only to an elevated
+                                caller (Wine to every one)
    GetShortPathNameW takes no path of MAX_PATH characters or more but in
    its \\?\ form, as Windows documents. Forced into every file of the
    build, after <windows.h>. */
@@ -26,6 +29,7 @@ BOOL WINAPI FakeQueryInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informa
 DWORD WINAPI FakeResumeThread(HANDLE thread);
 DWORD WINAPI FakeGetShortPathNameW(LPCWSTR path, LPWSTR shortPath, DWORD size);
 UINT WINAPI FakeGetDriveTypeW(LPCWSTR root);
+BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
                                 int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 
@@ -36,3 +40,4 @@ HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR 
 #define GetShortPathNameW FakeGetShortPathNameW
 #define GetDriveTypeW FakeGetDriveTypeW
 #define CreateWindowExW FakeCreateWindowExW
+#define MoveFileExW FakeMoveFileExW

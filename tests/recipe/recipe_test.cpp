@@ -305,6 +305,16 @@ TEST_F(RecipeHandOver, ReturnsStartedOnlyOnceRemoverHasItsWindow)
         RecipeOutcomes(NOT_STARTED), [](const std::wstring&) {});
 }
 
+TEST_F(RecipeHandOver, CountsOnlyItsOwnRemoversWindow)
+{
+    ExpectOnlyItsOwnRemoversWindowCounted(
+        [](Remover, const std::wstring& target) {
+            return RunDriver("recipe_driver.exe", target, L"", NO_JOB, NO_JOB,
+                             Widen(ProgramFolder() + "stand_in_remover.exe"));
+        },
+        RecipeOutcomes(NOT_STARTED));
+}
+
 // 255 bytes are handed over, and longer paths by a short form that fits;
 // else the recipe says the path is too long.
 TEST_F(RecipeHandOver, HandsOverPathsInAFormThatRemoverTakes)
@@ -466,22 +476,27 @@ TEST_F(RecipeHandOver, AsksForTheShortFormOfALongPathByItsLongForm)
 }
 
 // The fall-back renames and asks Windows to delete at boot only a file on
-// a volume of the machine's: a folder, which Windows keeps at boot while
-// it holds the user's files, or a file on a network share, which a
-// deletion at boot cannot reach, is left as it is, with nothing asked.
+// a volume of the machine's, then its folder: a folder, which Windows keeps
+// at boot while it holds the user's files, or a file on a network share,
+// which a deletion at boot cannot reach, is left as it is, with nothing
+// asked; and a file whose deletion Windows does not grant (but to an
+// elevated caller) gets its own name back.
 TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
 {
     constexpr DWORD SCHEDULED = FALL_BACK_STATUS + REBOOT_SCHEDULED,
-                    NOT_A_LOCAL_FILE = FALL_BACK_STATUS + REBOOT_NOT_A_LOCAL_FILE;
+                    NOT_A_LOCAL_FILE = FALL_BACK_STATUS + REBOOT_NOT_A_LOCAL_FILE,
+                    NOT_GRANTED = FALL_BACK_STATUS + REBOOT_NOT_GRANTED;
     const struct {
         const char* what;
         bool folder;
-        const char* remote;
+        const char* fake; // the fake of fake_windows.h that the caller runs with
         DWORD status;
     } cases[] = {
-        {"a file", false, nullptr, SCHEDULED},
         {"a folder", true, nullptr, NOT_A_LOCAL_FILE},
-        {"a file on a network share", false, "1", NOT_A_LOCAL_FILE},
+        {"a file on a network share", false, "REMOVER_FAKE_REMOTE", NOT_A_LOCAL_FILE},
+        {"a file, unelevated", false, "REMOVER_FAKE_NOT_ELEVATED", NOT_GRANTED},
+        // Last: the folder, the same in each row, is then left to the reboot.
+        {"a file", false, nullptr, SCHEDULED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -495,9 +510,11 @@ TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
         } else {
             std::ofstream(target) << "the uninstaller";
         }
-        SetEnvironmentVariableA("REMOVER_FAKE_REMOTE", c.remote);
+        if (c.fake != nullptr)
+            SetEnvironmentVariableA(c.fake, "1");
         const DWORD status = RunDriver("recipe_fake_driver.exe", target.wstring(), L" fall-back");
-        SetEnvironmentVariableA("REMOVER_FAKE_REMOTE", nullptr);
+        if (c.fake != nullptr)
+            SetEnvironmentVariableA(c.fake, nullptr);
         EXPECT_EQ(c.status, status);
         EXPECT_EQ(c.status != SCHEDULED, fs::exists(target)) << "renamed";
         size_t renamed = 0;
@@ -509,6 +526,7 @@ TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
         }
         EXPECT_EQ(c.status == SCHEDULED ? 1u : 0u, renamed);
         EXPECT_FALSE(IsPendingDeletion(target.wstring()));
+        EXPECT_EQ(c.status == SCHEDULED, IsPendingDeletion(target.parent_path().wstring())) << "its folder";
     }
 }
 

@@ -31,6 +31,27 @@ std::wstring PrivateFoldersBase(bool elevated)
     return std::wstring(base, GetTempPathW(MAX_PATH, base));
 }
 
+std::set<fs::path> PrivateFolders()
+{
+    std::set<fs::path> folders;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(PrivateFoldersBase(), ignored)) {
+        if (entry.path().filename().string().rfind("remover-", 0) == 0)
+            folders.insert(entry.path());
+    }
+    return folders;
+}
+
+std::vector<fs::path> NewPrivateFolders(const std::set<fs::path>& earlier)
+{
+    std::vector<fs::path> made;
+    for (const fs::path& folder : PrivateFolders()) {
+        if (earlier.count(folder) == 0)
+            made.push_back(folder);
+    }
+    return made;
+}
+
 std::vector<std::wstring> PendingDeletions()
 {
     const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
@@ -112,8 +133,11 @@ void CallerCases::ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, con
         HANDLE held = HoldNewFile(target);
         ASSERT_NE(INVALID_HANDLE_VALUE, held);
         SetEnvironmentVariableA("REMOVER_STAND_IN", c.behaviour);
+        const std::set<fs::path> privateFolders = PrivateFolders();
 
         EXPECT_EQ(c.status, handOver(c.remover, Widen(target)));
+        const std::vector<fs::path> made = NewPrivateFolders(privateFolders);
+        EXPECT_EQ(c.status == outcomes.handedOver ? 1u : 0u, made.size()) << "copies of remover.exe left";
         const bool hasWindow = FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr;
         const bool standInRuns = StandInRuns();
         SetEnvironmentVariableA("REMOVER_STAND_IN", nullptr);
@@ -126,7 +150,34 @@ void CallerCases::ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, con
         CloseHandle(held);
         EXPECT_TRUE(fs::exists(target)) << "a stand-in deletes nothing";
         fs::remove_all(PathOf("App"));
+        std::error_code ignored;
+        for (const fs::path& folder : made)
+            fs::remove_all(folder, ignored);
     }
+}
+
+void CallerCases::ExpectOnlyItsOwnRemoversWindowCounted(const HandOverWith& handOver, const Outcomes& outcomes)
+{
+    MakeFolder("Other");
+    MakeFolder("App");
+    HANDLE other = HoldNewFile(PathOf("Other\\uninstall.exe"));
+    HANDLE held = HoldNewFile(PathOf("App\\uninstall.exe"));
+    ASSERT_NE(INVALID_HANDLE_VALUE, other);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    PROCESS_INFORMATION waiting = {};
+    ASSERT_TRUE(StartProcess(ProgramFolder() + "remover.exe", "remover.exe " + PathOf("Other\\uninstall.exe"),
+                             waiting));
+    ASSERT_NE(nullptr, WaitForRemoverWindow(waiting.dwProcessId, HANG_MS));
+    SetEnvironmentVariableA("REMOVER_STAND_IN", "never");
+
+    EXPECT_EQ(outcomes.notHandedOver, handOver(Remover::StandIn, Widen(PathOf("App\\uninstall.exe"))));
+    SetEnvironmentVariableA("REMOVER_STAND_IN", nullptr);
+    EXPECT_FALSE(StandInRuns()) << "what the caller started still runs";
+    PostMessageA(RemoverWindowOf(waiting.dwProcessId), WM_CLOSE, 0, 0);
+    FinishProcess(waiting, HANG_MS);
+    CloseHandle(held);
+    CloseHandle(other);
+    EXPECT_TRUE(Exists("App\\uninstall.exe"));
 }
 
 void CallerCases::ExpectPathsHandedOverInAFormRemoverTakes(

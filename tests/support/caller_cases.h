@@ -10,7 +10,9 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,11 @@ bool IsElevated();
 // folder; with a trailing backslash.
 std::wstring PrivateFoldersBase(bool elevated = IsElevated());
 
+// The callers' private folders for remover.exe that are there now, and
+// those made since an earlier look.
+std::set<std::filesystem::path> PrivateFolders();
+std::vector<std::filesystem::path> NewPrivateFolders(const std::set<std::filesystem::path>& earlier);
+
 // The files that Windows is asked to delete at the next reboot, without
 // the \??\ that Windows puts before each.
 std::vector<std::wstring> PendingDeletions();
@@ -96,9 +103,15 @@ protected:
     // first attempt has not ended it, refused on the end, denied on the
     // end after the window, and else ends what it started and says it did
     // not hand the file over; afterNoHandOver checks what else it did then
-    // (its fall-back).
+    // (its fall-back). Where it did not hand the file over, it leaves no
+    // copy of remover.exe, nor its private folder.
     void ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, const Outcomes& outcomes,
                                       const std::function<void(const std::wstring&)>& afterNoHandOver);
+
+    // A window of remover.exe's class that another remover.exe has, waiting
+    // on another file, is not this call's: with a stand-in that never
+    // makes one, the caller does not say handed over.
+    void ExpectOnlyItsOwnRemoversWindowCounted(const HandOverWith& handOver, const Outcomes& outcomes);
 
     // remover.exe takes at most 255 bytes (TARGET_PATH_SIZE less its
     // terminator): a held file of 255 is handed over and goes once

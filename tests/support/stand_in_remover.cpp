@@ -10,9 +10,10 @@
 //   never   idle at once, and never a window;
 //   busy    never idle (it has no message queue) and never a window, for
 //           BUSY_MS, longer than its callers wait, then ends;
-//   gives-up its window at once, then ends at the first tick of remover.exe's
-//           timer, as remover.exe does where the file's deletion is
-//           denied for good.
+//   gives-up its window at once, then ends GIVE_UP_MS later, before the
+//           first tick of remover.exe's timer, at which remover.exe ends
+//           where the file's deletion is denied for good: so the caller,
+//           waiting a period and more for that tick, sees the end.
 // Its window ends it on WM_CLOSE, and it ends by itself after LIFE_MS.
 // While it runs it holds the mutex STAND_IN_MUTEX, which tells a test
 // whether a caller has ended it. Where REMOVER_RECORD names a file, it first
@@ -26,6 +27,7 @@ namespace {
 
 constexpr DWORD LATE_WINDOW_MS = 1500;
 constexpr DWORD BUSY_MS = 7000;
+constexpr DWORD GIVE_UP_MS = 100;
 constexpr DWORD LIFE_MS = 20000;
 
 void RecordCommandLine()
@@ -77,7 +79,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // Idle from its first wait for a message on: the window comes at once,
     // at a timer's tick, or never.
     const UINT_PTR life =
-        SetTimer(nullptr, 0, lstrcmpA(behaviour, "gives-up") == 0 ? REMOVE_TIMER_MS : LIFE_MS, nullptr);
+        SetTimer(nullptr, 0, lstrcmpA(behaviour, "gives-up") == 0 ? GIVE_UP_MS : LIFE_MS, nullptr);
     UINT_PTR late = 0;
     if (lstrcmpA(behaviour, "late") == 0)
         late = SetTimer(nullptr, 0, LATE_WINDOW_MS, nullptr);

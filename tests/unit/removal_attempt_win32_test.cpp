@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "held_file.h"
@@ -80,6 +81,25 @@ TEST_F(HeldTarget, IdentifiesNoDevice)
         StoreTarget(device);
         EXPECT_FALSE(IdentifyTarget());
     }
+}
+
+// The 128-bit identity is what the system answers for a file on disk
+// (Windows 8 and later, and Wine): with the file index in its low half.
+// Where ReadFileId fails, the 64-bit index alone stands in, which cannot
+// tell ReFS's files apart.
+TEST_F(HeldTarget, ReadsTheWhole128BitIdOfAFile)
+{
+    MakeFile("tool.exe");
+    HANDLE file = CreateFileA(PathOf("tool.exe").c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    FILE_ID_INFO id = {};
+    BY_HANDLE_FILE_INFORMATION information = {};
+    EXPECT_TRUE(ReadFileId(file, &id));
+    ASSERT_TRUE(GetFileInformationByHandle(file, &information));
+    CloseHandle(file);
+    const DWORD index[2] = {information.nFileIndexLow, information.nFileIndexHigh};
+    EXPECT_EQ(0, std::memcmp(id.FileId.Identifier, index, sizeof index));
 }
 
 using ReadOnlyTarget = ScratchFolder;
