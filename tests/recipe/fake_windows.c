@@ -1,6 +1,8 @@
 /* The Windows of fake_windows.h, over the system's own calls. */
 #include "fake_windows.h"
 
+#include <sddl.h>
+
 #undef CreateProcessW
 #undef IsProcessInJob
 #undef QueryInformationJobObject
@@ -9,6 +11,7 @@
 #undef GetDriveTypeW
 #undef CreateWindowExW
 #undef MoveFileExW
+#undef CreateDirectoryW
 
 static BOOL FakeIs(const char* name, const char* value)
 {
@@ -75,11 +78,23 @@ DWORD WINAPI FakeResumeThread(HANDLE thread)
 
 DWORD WINAPI FakeGetShortPathNameW(LPCWSTR path, LPWSTR shortPath, DWORD size)
 {
-    if (lstrlenW(path) >= MAX_PATH && CompareStringOrdinal(path, 4, L"\\\\?\\", 4, FALSE) != CSTR_EQUAL) {
+    const BOOL longForm = CompareStringOrdinal(path, 4, L"\\\\?\\", 4, FALSE) == CSTR_EQUAL;
+    DWORD length = 0;
+    if (lstrlenW(path) >= MAX_PATH && !longForm) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return 0;
     }
-    return GetShortPathNameW(path, shortPath, size);
+    if (!FakeIs("REMOVER_FAKE_UTF8_SHORT_NAMES", "1"))
+        return GetShortPathNameW(path, shortPath, size);
+    if (size < 210)
+        return 210;
+    if (longForm)
+        length = (DWORD)lstrlenW(lstrcpyW(shortPath, L"\\\\?\\"));
+    lstrcpyW(shortPath + length, L"C:\\");
+    for (length += 3; length < (longForm ? 207u : 203u); ++length)
+        shortPath[length] = 0x00E9;
+    shortPath[length] = L'\0';
+    return length;
 }
 
 UINT WINAPI FakeGetDriveTypeW(LPCWSTR root)
@@ -105,4 +120,23 @@ BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
         return FALSE;
     }
     return MoveFileExW(from, to, flags);
+}
+
+BOOL WINAPI FakeCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
+{
+    wchar_t record[MAX_PATH];
+    if (GetEnvironmentVariableW(L"REMOVER_FAKE_RECORD_ACCESS_LIST", record, MAX_PATH) != 0) {
+        wchar_t* text = NULL;
+        const wchar_t* written = L"none";
+        DWORD bytes = 0;
+        HANDLE file = CreateFileW(record, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        if (security != NULL && security->lpSecurityDescriptor != NULL &&
+            ConvertSecurityDescriptorToStringSecurityDescriptorW(security->lpSecurityDescriptor, SDDL_REVISION_1,
+                                                                 DACL_SECURITY_INFORMATION, &text, NULL))
+            written = text;
+        WriteFile(file, written, (DWORD)(lstrlenW(written) * sizeof(wchar_t)), &bytes, NULL);
+        CloseHandle(file);
+        LocalFree(text);
+    }
+    return CreateDirectoryW(path, security);
 }

@@ -15,6 +15,12 @@
      REMOVER_FAKE_NOT_ELEVATED  no deletion at the next reboot is granted,
                                 as Windows grants it only to an elevated
                                 caller (Wine to every one)
+     REMOVER_FAKE_UTF8_SHORT_NAMES  short forms of 200 letters é, 400 bytes
+                                in UTF-8 (Wine's are ASCII)
+     REMOVER_FAKE_RECORD_ACCESS_LIST  a file that the access list asked for
+                                each new folder is written to, in SDDL as
+                                UTF-16, or "none" (Wine reads a protected
+                                list back as unprotected)
    GetShortPathNameW takes no path of MAX_PATH characters or more but in
    its \\?\ form, as Windows documents. Forced into every file of the
    build, after <windows.h>. */
@@ -30,6 +36,7 @@ DWORD WINAPI FakeResumeThread(HANDLE thread);
 DWORD WINAPI FakeGetShortPathNameW(LPCWSTR path, LPWSTR shortPath, DWORD size);
 UINT WINAPI FakeGetDriveTypeW(LPCWSTR root);
 BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
+BOOL WINAPI FakeCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
 HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
                                 int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 
@@ -41,3 +48,4 @@ HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR 
 #define GetDriveTypeW FakeGetDriveTypeW
 #define CreateWindowExW FakeCreateWindowExW
 #define MoveFileExW FakeMoveFileExW
+#define CreateDirectoryW FakeCreateDirectoryW

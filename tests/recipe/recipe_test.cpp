@@ -22,6 +22,7 @@
 #include "recipe_driver.h"
 #include "harness.h"
 #include "scratch_folder.h"
+#include "stand_in_remover.h"
 
 namespace {
 
@@ -560,6 +561,54 @@ TEST_F(RecipeHandOver, SaysNotStartedWhereNoWindowCanBeMade)
         std::error_code ignored;
         fs::remove_all(PathOf("App"), ignored);
     }
+}
+
+// A short form counts in UTF-8 bytes too: one of at most 255 characters
+// but more (Windows's short names may hold any letter; Wine's are ASCII,
+// so the driver fakes them) is too long.
+TEST_F(RecipeHandOver, HandsOverNoShortFormOfMoreThan255Bytes)
+{
+    MakeFolder("L");
+    const std::string target = PathOf("L") + "\\" + std::string(256 - PathOf("L").size() - 1, 'x');
+    HANDLE held = HoldNewFile(target);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    SetEnvironmentVariableA("REMOVER_FAKE_UTF8_SHORT_NAMES", "1");
+    const DWORD status = RunDriver("recipe_fake_driver.exe", Widen(target));
+    SetEnvironmentVariableA("REMOVER_FAKE_UTF8_SHORT_NAMES", nullptr);
+    EXPECT_EQ(PATH_TOO_LONG, status);
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    CloseHandle(held);
+}
+
+// Elevated, the private folder is asked for with a protected access list
+// that lets in SYSTEM and Administrators alone, nothing inherited from the
+// Windows temporary folder: checked in what is asked of Windows, as Wine
+// reads a protected list back as an unprotected one.
+TEST_F(RecipeHandOver, AsksForAPrivateFolderOfSystemAndAdministratorsAlone)
+{
+    if (!IsElevated())
+        GTEST_SKIP() << "this process is not elevated: the recipe asks for no access list";
+    MakeFolder("App");
+    const std::string record = PathOf("access-list.txt");
+    SetEnvironmentVariableA("REMOVER_FAKE_RECORD_ACCESS_LIST", record.c_str());
+    const std::set<fs::path> privateFolders = PrivateFolders();
+    const DWORD status = RunDriver("recipe_fake_driver.exe", Widen(PathOf("App\\uninstall.exe")), L"", NO_JOB,
+                                   NO_JOB, Widen(ProgramFolder() + "stand_in_remover.exe"));
+    SetEnvironmentVariableA("REMOVER_FAKE_RECORD_ACCESS_LIST", nullptr);
+    EXPECT_EQ(static_cast<DWORD>(REMOVER_STARTED), status);
+    CloseStandIn();
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    std::ifstream file(record, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::wstring sddl(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    EXPECT_EQ(0u, sddl.rfind(L"D:P", 0)) << std::string(sddl.begin(), sddl.end());
+    const std::vector<std::wstring> trustees = TrusteesOf(sddl);
+    EXPECT_FALSE(trustees.empty());
+    for (const std::wstring& trustee : trustees)
+        EXPECT_TRUE(trustee == L"SY" || trustee == L"BA") << std::string(trustee.begin(), trustee.end());
+    std::error_code ignored;
+    for (const fs::path& folder : NewPrivateFolders(privateFolders))
+        fs::remove_all(folder, ignored);
 }
 
 } // namespace

@@ -185,14 +185,16 @@ void CallerCases::ExpectPathsHandedOverInAFormRemoverTakes(
 {
     MakeFolder("L");
     const std::string base = PathOf("L");
-    const PathWithoutShorterForm deep(258);
+    const PathWithoutShorterForm deep(258), deepest255(255);
     ASSERT_FALSE(deep.file().empty());
+    ASSERT_FALSE(deepest255.file().empty());
     const struct {
         const char* what;
         std::string target;
         bool handedOver;
     } cases[] = {
         {"255 bytes", base + "\\" + std::string(255 - base.size() - 1, 'x'), true},
+        {"255 bytes whose short form is as long", deepest255.file(), true},
         {"256 bytes with a short form", base + "\\" + std::string(256 - base.size() - 1, 'x'), true},
         {"258 bytes whose short form is as long", deep.file(), false},
     };

@@ -115,7 +115,7 @@ protected:
 
     // remover.exe takes at most 255 bytes (TARGET_PATH_SIZE less its
     // terminator): a held file of 255 is handed over and goes once
-    // released; a longer one goes as well where its short (8.3) form fits,
+    // released, also where it has no shorter form; a longer one goes as well where its short (8.3) form fits,
     // with nothing left to the next reboot; one whose short form is as long
     // is not handed over, alsoWhenTooLong checks what else the caller did,
     // and the file stays.
