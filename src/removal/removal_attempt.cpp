@@ -11,10 +11,10 @@ static char PathName[TARGET_PATH_SIZE];
 static char PathExt[TARGET_PATH_SIZE];
 
 // What makes an object that object: the volume and the 128-bit file id
-// (FileIdInfo: ReFS's ids do not fit the 64-bit index), or where the system
-// does not answer that (before Windows 8), the volume serial number and the
-// file index in their place; and what tells a file's content, its
-// last-write time and size.
+// (FileIdInfo: ReFS's ids do not fit the 64-bit index), where the system
+// answers it (Windows 8 and later), and the volume serial number and the
+// file index, which stand in where one read has no id; and what tells a
+// file's content, its last-write time and size.
 struct Identity {
     BY_HANDLE_FILE_INFORMATION information;
     FILE_ID_INFO id;
