@@ -172,18 +172,23 @@ TEST_F(DeniedTarget, DeletesAReadOnlyFileWithDeleteAloneWhereTheSystemCan)
 // The identity is the 128-bit FileIdInfo where the system answers it:
 // on ReFS two objects may share the low 64 bits, the file index, and
 // differ only in the high half. Where the system does not answer it
-// (before Windows 8), the volume and the index stand in for it.
+// (before Windows 8), the volume and the index stand in for it; and where
+// it answers at one read and not at the next, as over a redirector, the
+// two reads are held to what both have, the volume and the index.
 TEST_F(DeniedTarget, TellsObjectsApartByTheirWholeFileId)
 {
     const struct {
         const char* what;
-        const char* variable;
-        bool highHalfDiffers;
+        bool idAtStart;
+        bool idLater;
+        bool highHalfDiffers; // the high half at the later read, none at start
         bool targetGoes;
     } cases[] = {
-        {"the same id", "REMOVER_FAKE_ID_HIGH", false, true},
-        {"the same index, another high half", "REMOVER_FAKE_ID_HIGH", true, false},
-        {"no id answered: the index", "REMOVER_FAKE_NO_FILE_ID", false, true},
+        {"the same id", true, true, false, true},
+        {"the same index, another high half", true, true, true, false},
+        {"no id answered: the index", false, false, false, true},
+        {"the id at start, not later: the index", true, false, true, true},
+        {"the id later, not at start: the index", false, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,37 +196,6 @@ TEST_F(DeniedTarget, TellsObjectsApartByTheirWholeFileId)
         MakeFile("Tool/tool.exe");
         const std::string target = PathOf("Tool/tool.exe");
         StoreTarget(target.c_str());
-        std::unique_ptr<Faked> noId;
-        if (std::string(c.variable) == "REMOVER_FAKE_NO_FILE_ID")
-            noId = std::make_unique<Faked>(c.variable, "1");
-        ASSERT_TRUE(IdentifyTarget());
-        Faked high("REMOVER_FAKE_ID_HIGH", (c.highHalfDiffers ? "1:" : "0:") + target);
-        EXPECT_TRUE(TryRemoveTarget());
-        EXPECT_EQ(!c.targetGoes, fs::exists(target));
-        fs::remove_all(PathOf("Tool"));
-    }
-}
-
-// A system may answer FileIdInfo at one read and not at the next, as over a
-// redirector: the two reads are then held to what both have, the volume and
-// the file index, and the file, the same, goes.
-TEST_F(DeniedTarget, ComparesWhatBothReadsOfTheIdentityHave)
-{
-    const struct {
-        const char* what;
-        bool idAtStart;
-    } cases[] = {
-        {"the id at start, not later", true},
-        {"the id later, not at start", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        MakeFolder("Tool");
-        MakeFile("Tool/tool.exe");
-        const std::string target = PathOf("Tool/tool.exe");
-        StoreTarget(target.c_str());
-        // A high half, as ReFS gives, that the index does not carry.
-        Faked high("REMOVER_FAKE_ID_HIGH", "1:" + target);
         {
             std::unique_ptr<Faked> noId;
             if (!c.idAtStart)
@@ -229,10 +203,11 @@ TEST_F(DeniedTarget, ComparesWhatBothReadsOfTheIdentityHave)
             ASSERT_TRUE(IdentifyTarget());
         }
         std::unique_ptr<Faked> noId;
-        if (c.idAtStart)
+        if (!c.idLater)
             noId = std::make_unique<Faked>("REMOVER_FAKE_NO_FILE_ID", "1");
+        Faked high("REMOVER_FAKE_ID_HIGH", (c.highHalfDiffers ? "1:" : "0:") + target);
         EXPECT_TRUE(TryRemoveTarget());
-        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(!c.targetGoes, fs::exists(target));
         fs::remove_all(PathOf("Tool"));
     }
 }
