@@ -11,6 +11,7 @@
 #undef GetDriveTypeW
 #undef CreateWindowExW
 #undef MoveFileExW
+#undef GetFileInformationByHandle
 #undef CreateDirectoryW
 
 static BOOL FakeIs(const char* name, const char* value)
@@ -139,4 +140,15 @@ BOOL WINAPI FakeCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
         LocalFree(text);
     }
     return CreateDirectoryW(path, security);
+}
+
+BOOL WINAPI FakeGetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
+{
+    if (!GetFileInformationByHandle(file, information))
+        return FALSE;
+    if ((information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && FakeIs("REMOVER_FAKE_FOLDER_INDEX", "1")) {
+        information->nFileIndexHigh = information->nFileIndexLow;
+        information->nFileIndexLow = 1;
+    }
+    return TRUE;
 }

@@ -17,6 +17,9 @@
                                 caller (Wine to every one)
      REMOVER_FAKE_UTF8_SHORT_NAMES  short forms of 200 letters é, 400 bytes
                                 in UTF-8 (Wine's are ASCII)
+     REMOVER_FAKE_FOLDER_INDEX  folders' file indices differ in their high
+                                words only, as NTFS's may (the low word 1,
+                                the high word the real low one)
      REMOVER_FAKE_RECORD_ACCESS_LIST  a file that the access list asked for
                                 each new folder is written to, in SDDL as
                                 UTF-16, or "none" (Wine reads a protected
@@ -36,6 +39,7 @@ DWORD WINAPI FakeResumeThread(HANDLE thread);
 DWORD WINAPI FakeGetShortPathNameW(LPCWSTR path, LPWSTR shortPath, DWORD size);
 UINT WINAPI FakeGetDriveTypeW(LPCWSTR root);
 BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
+BOOL WINAPI FakeGetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 BOOL WINAPI FakeCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
 HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
                                 int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
@@ -48,4 +52,5 @@ HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR 
 #define GetDriveTypeW FakeGetDriveTypeW
 #define CreateWindowExW FakeCreateWindowExW
 #define MoveFileExW FakeMoveFileExW
+#define GetFileInformationByHandle FakeGetFileInformationByHandle
 #define CreateDirectoryW FakeCreateDirectoryW

@@ -398,6 +398,21 @@ TEST_F(RecipeHandOver, HandsOverTheSystem32FileThatTheCallerMeans)
         [](const std::wstring& target, const System32Case& c) { return RunDriver(c.program, target, c.option); });
 }
 
+// System32 and SysWOW64 are told apart by their whole file index, whose
+// high words alone may differ (faked here): a 32-bit caller with
+// redirection off still means the 64-bit file.
+TEST_F(RecipeHandOver, TellsSystem32FromItsTwinByTheWholeIndex)
+{
+    SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_INDEX", "1");
+    ExpectTheSystem32FileMeantGoes(
+        {
+            {"32-bit, redirection off", L"", true, "recipe_fake_driver.exe", L" unredirected"},
+            {"32-bit, redirection on", L"", false, "recipe_fake_driver.exe", L""},
+        },
+        [](const std::wstring& target, const System32Case& c) { return RunDriver(c.program, target, c.option); });
+    SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_INDEX", nullptr);
+}
+
 // A System32 name of any length, from a 32-bit caller and, on 64-bit
 // Windows, from a 64-bit one: too long, never a crash.
 TEST_F(RecipeHandOver, SaysALongSystem32NameIsTooLong)
