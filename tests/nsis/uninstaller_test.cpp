@@ -501,44 +501,14 @@ TEST_F(NsisHandOver, SaysSoInAJobThatLetsNothingLeave)
                                               [](const std::string& target) { ExpectLeftInPlace(Widen(target)); });
 }
 
-// A job's limits are the uninstaller's own only where the breakaway was
-// refused: then remover.nsh ends a remover.exe that would die with the
-// job, and falls back, and resumes one that would not. After a breakaway,
-// a job remover.exe is still in is an outer one, whose limits nobody can
-// read: it is resumed, whatever the uninstaller's own job does. Wine
-// reports no job's limits, so the jobs are faked in hand-over-fake.exe's
-// plug-in, as for the recipe's driver.
+// The recipe's job rules through the plug-in: Wine reports no job's
+// limits, so hand-over-fake.exe's plug-in fakes the jobs, as the recipe's
+// driver does.
 TEST_F(NsisHandOver, ReadsTheJobsLimitsOnlyAfterARefusedBreakaway)
 {
-    const struct {
-        const char* jobs;
-        DWORD status;
-    } cases[] = {
-        {"refused-kills", HEADER_OUTCOMES.notHandedOver},
-        {"refused-keeps", HEADER_OUTCOMES.handedOverInJob},
-        {"outer-kills", HEADER_OUTCOMES.handedOverInJob},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.jobs);
-        MakeFolder("App");
-        const std::string target = PathOf("App\\uninstall.exe");
-        HANDLE held = HoldNewFile(target);
-        ASSERT_NE(INVALID_HANDLE_VALUE, held);
-        SetEnvironmentVariableA("REMOVER_FAKE_JOB", c.jobs);
-        const DWORD status = RunHandOver(Widen(target), L"", NO_JOB, NO_JOB, "hand-over-fake.exe");
-        SetEnvironmentVariableA("REMOVER_FAKE_JOB", nullptr);
-        EXPECT_EQ(c.status, status);
-        const bool handedOver = c.status != HEADER_OUTCOMES.notHandedOver;
-        EXPECT_EQ(handedOver, FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr);
-        CloseHandle(held);
-        if (handedOver)
-            EXPECT_GT(WaitUntilGone(PathOf("App"), HANG_MS), 0);
-        else
-            EXPECT_TRUE(Exists("App\\uninstall.exe"));
-        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-        std::error_code ignored;
-        fs::remove_all(PathOf("App"), ignored);
-    }
+    ExpectJobLimitsReadOnlyAfterARefusedBreakaway(
+        [](const std::wstring& target) { return RunHandOver(target, L"", NO_JOB, NO_JOB, "hand-over-fake.exe"); },
+        HEADER_OUTCOMES);
 }
 
 // A System32 name too long for remover.exe: said so, never a crash. NSIS

@@ -341,41 +341,11 @@ TEST_F(RecipeHandOver, SaysSoWhenTheJobLetsNothingLeave)
                                               [](const std::string&) {});
 }
 
-// A job's limits are the caller's own only where the breakaway was refused:
-// then the recipe ends a remover.exe that would die with the job, and
-// resumes one that would not. After a breakaway, a job remover.exe is still
-// in is an outer one, whose limits nobody can read: the recipe resumes it,
-// whatever the caller's own job does, and says it is in a job.
 TEST_F(RecipeHandOver, ReadsTheJobsLimitsOnlyAfterARefusedBreakaway)
 {
-    const struct {
-        const char* jobs;
-        DWORD status;
-    } cases[] = {
-        {"refused-kills", WOULD_DIE_WITH_JOB},
-        {"refused-keeps", STARTED_IN_JOB},
-        {"outer-kills", STARTED_IN_JOB},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.jobs);
-        MakeFolder("App");
-        const std::string target = PathOf("App\\uninstall.exe");
-        HANDLE held = HoldNewFile(target);
-        ASSERT_NE(INVALID_HANDLE_VALUE, held);
-        SetEnvironmentVariableA("REMOVER_FAKE_JOB", c.jobs);
-        const DWORD status = RunDriver("recipe_fake_driver.exe", Widen(target));
-        SetEnvironmentVariableA("REMOVER_FAKE_JOB", nullptr);
-        EXPECT_EQ(c.status, status);
-        EXPECT_EQ(c.status != WOULD_DIE_WITH_JOB, FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr);
-        CloseHandle(held);
-        if (c.status == WOULD_DIE_WITH_JOB)
-            EXPECT_TRUE(Exists("App\\uninstall.exe"));
-        else
-            EXPECT_GT(WaitUntilGone(PathOf("App"), HANG_MS), 0);
-        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-        std::error_code ignored;
-        fs::remove_all(PathOf("App"), ignored);
-    }
+    ExpectJobLimitsReadOnlyAfterARefusedBreakaway(
+        [](const std::wstring& target) { return RunDriver("recipe_fake_driver.exe", target); },
+        RecipeOutcomes(WOULD_DIE_WITH_JOB));
 }
 
 // On 64-bit Windows the caller's System32 is the 64-bit one for a 64-bit

@@ -279,6 +279,40 @@ void CallerCases::ExpectRemoverInAnOuterJobHandedOver(const HandOverInJob& handO
     CloseHandle(held);
 }
 
+void CallerCases::ExpectJobLimitsReadOnlyAfterARefusedBreakaway(const HandOver& handOver,
+                                                                 const Outcomes& outcomes)
+{
+    const struct {
+        const char* jobs;
+        DWORD status;
+    } cases[] = {
+        {"refused-kills", outcomes.notHandedOver},
+        {"refused-keeps", outcomes.handedOverInJob},
+        {"outer-kills", outcomes.handedOverInJob},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jobs);
+        MakeFolder("App");
+        const std::string target = PathOf("App\\uninstall.exe");
+        HANDLE held = HoldNewFile(target);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        SetEnvironmentVariableA("REMOVER_FAKE_JOB", c.jobs);
+        const DWORD status = handOver(Widen(target));
+        SetEnvironmentVariableA("REMOVER_FAKE_JOB", nullptr);
+        EXPECT_EQ(c.status, status);
+        const bool handedOver = c.status != outcomes.notHandedOver;
+        EXPECT_EQ(handedOver, FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr) != nullptr);
+        CloseHandle(held);
+        if (handedOver)
+            EXPECT_GT(WaitUntilGone(PathOf("App"), HANG_MS), 0);
+        else
+            EXPECT_TRUE(Exists("App\\uninstall.exe"));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        std::error_code ignored;
+        fs::remove_all(PathOf("App"), ignored);
+    }
+}
+
 void CallerCases::ExpectNoRemoverInAJobThatLetsNothingLeave(
     const HandOverInJob& handOver, const Outcomes& outcomes,
     const std::function<void(const std::string&)>& alsoWhenRefused)

@@ -134,6 +134,16 @@ protected:
     // where jobs do not nest.
     void ExpectRemoverInAnOuterJobHandedOver(const HandOverInJob& handOver, const Outcomes& outcomes);
 
+    // With the jobs faked as REMOVER_FAKE_JOB says (tests/recipe/fake_windows.h),
+    // as Wine reports no job's limits: a job's limits are the caller's own
+    // only where the breakaway was refused, and then the caller ends a
+    // remover.exe that would die with the job and says it did not hand the
+    // file over, and resumes one that would not. After a breakaway, a job
+    // remover.exe is still in is an outer one, whose limits nobody can
+    // read: the caller resumes it, whatever its own job does, and says it is
+    // in a job.
+    void ExpectJobLimitsReadOnlyAfterARefusedBreakaway(const HandOver& handOver, const Outcomes& outcomes);
+
     // In a job that kills on close and lets nothing leave, remover.exe
     // cannot outlive the caller: the caller says it did not hand the file
     // over, leaves no remover.exe running, alsoWhenRefused checks what else
