@@ -222,12 +222,11 @@ static BOOL ShortForm(const wchar_t* path, wchar_t* out, DWORD size)
     const wchar_t* prefix = L"";
     const wchar_t* restored = L"";
     DWORD length, skipped = 0;
-    if (StartsWith(path, L"\\\\?\\")) {
-        prefix = L"";
-    } else if (HasDrive(path)) {
+    /* A \\?\ path, a device's and a relative one are asked as they are. */
+    if (HasDrive(path)) {
         prefix = L"\\\\?\\";
         skipped = 4;
-    } else if (StartsWith(path, L"\\\\") && !StartsWith(path, L"\\\\.\\")) {
+    } else if (StartsWith(path, L"\\\\") && !StartsWith(path, L"\\\\?\\") && !StartsWith(path, L"\\\\.\\")) {
         prefix = L"\\\\?\\UNC";
         path += 1;
         skipped = 7;
@@ -237,7 +236,7 @@ static BOOL ShortForm(const wchar_t* path, wchar_t* out, DWORD size)
         return FALSE;
     length = GetShortPathNameW(asked, given, FORM_SIZE + LONG_PREFIX_MORE);
     return length != 0 && length < FORM_SIZE + LONG_PREFIX_MORE && length >= skipped &&
-           CompareStringOrdinal(given, skipped, asked, skipped, TRUE) == CSTR_EQUAL &&
+           (skipped == 0 || CompareStringOrdinal(given, skipped, asked, skipped, TRUE) == CSTR_EQUAL) &&
            Joined(out, size, restored, given + skipped, L"");
 }
 

@@ -120,7 +120,7 @@ void ApplyEvent(unsigned char event)
             // next sequence number in the high word
         if (target != nullptr && !target->folder && !target->running && !target->readOnly) {
             NameTakenAtOnce(1, 0);
-            w.reached.recordReusedUnderTheIndex |= !w.answersFileId && target->deletedByProgram == false;
+            w.reached.recordReusedUnderTheIndex |= !w.answersFileId && !target->deletedByProgram;
         }
         break;
     case 1: // the holder lets go; a running exe has exited

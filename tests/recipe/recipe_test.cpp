@@ -598,7 +598,8 @@ TEST_F(RecipeHandOver, AsksForAPrivateFolderOfSystemAndAdministratorsAlone)
 
 // A name too long for the fall-back's new name, its suffix included, is
 // not renamed, never cut or written past its buffer: nothing is asked of
-// the reboot, and the file stays as it was.
+// the reboot, and the file stays as it was. Given in its \\?\ form, which
+// Windows opens at any length (Wine opens the plain form too).
 TEST_F(RecipeHandOver, RenamesNoFileWhoseNewNameWouldNotFit)
 {
     MakeFolder("L");
@@ -606,14 +607,14 @@ TEST_F(RecipeHandOver, RenamesNoFileWhoseNewNameWouldNotFit)
     while (folder.size() < 1100)
         folder += "\\" + std::string(100, 'x');
     fs::create_directories(folder);
-    const std::wstring target = Widen(folder + "\\uninstall.exe");
-    HANDLE file = CreateFileW((L"\\\\?\\" + target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::wstring target = L"\\\\?\\" + Widen(folder + "\\uninstall.exe");
+    HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
     CloseHandle(file);
 
     EXPECT_EQ(FALL_BACK_STATUS + REBOOT_NOT_RENAMED, RunDriver("recipe_driver.exe", target, L" fall-back"));
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((L"\\\\?\\" + target).c_str()));
-    EXPECT_FALSE(IsPendingDeletion(target));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(target.c_str()));
+    EXPECT_FALSE(IsPendingDeletion(target.substr(4)));
 }
 
 } // namespace
