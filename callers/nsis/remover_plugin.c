@@ -58,6 +58,13 @@ static void FromWide(const wchar_t* text, TCHAR* out, int size)
 {
     lstrcpynW(out, text, size);
 }
+
+/* A Unicode uninstaller's paths are the names themselves. */
+static BOOL MayBeALookAlike(const wchar_t* path)
+{
+    (void)path;
+    return FALSE;
+}
 #else
 /* out = text, from the ANSI code page, when it fits size characters. */
 static BOOL ToWide(const TCHAR* text, wchar_t* out, int size)
@@ -70,20 +77,147 @@ static void FromWide(const wchar_t* text, TCHAR* out, int size)
     if (WideCharToMultiByte(CP_ACP, 0, text, -1, out, size, NULL, NULL) == 0)
         out[0] = '\0';
 }
+
+/* The most bytes a name of MAX_PATH characters takes in a code page. */
+#define ANSI_NAME_SIZE (4 * MAX_PATH)
+
+/* name as an ANSI program sees it, best fit included (Ł becomes L, a
+   fullwidth ＼ or ／ a separator), back in UTF-16, with \ for every
+   separator. */
+static BOOL AsAnsiSees(const wchar_t* name, wchar_t seen[MAX_PATH])
+{
+    static char ansi[ANSI_NAME_SIZE];
+    if (WideCharToMultiByte(CP_ACP, 0, name, -1, ansi, ANSI_NAME_SIZE, NULL, NULL) == 0 ||
+        MultiByteToWideChar(CP_ACP, 0, ansi, -1, seen, MAX_PATH) == 0)
+        return FALSE;
+    for (; *seen != L'\0'; ++seen) {
+        if (*seen == L'/')
+            *seen = L'\\';
+    }
+    return TRUE;
+}
+
+/* Whether the ANSI code page holds name exactly, with no best fit. UTF-8,
+   where Windows makes it the ANSI code page, holds every name, and takes
+   no best-fit flag. */
+static BOOL HeldExactly(const wchar_t* name)
+{
+    static char ansi[ANSI_NAME_SIZE];
+    BOOL usedDefault = FALSE;
+    if (GetACP() == CP_UTF8)
+        return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, name, -1, ansi, ANSI_NAME_SIZE, NULL, NULL) != 0;
+    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, ansi, ANSI_NAME_SIZE, NULL, &usedDefault) != 0 &&
+           !usedDefault;
+}
+
+/* path past count names and the separator after each. */
+static const wchar_t* PastNames(const wchar_t* path, int count)
+{
+    for (; count > 0; --count) {
+        while (*path != L'\0' && *path != L'\\')
+            ++path;
+        if (*path == L'\\')
+            ++path;
+    }
+    return path;
+}
+
+/* Where the names that a folder lists start in path: past \\?\UNC\server\share\,
+   \\?\C:\, \\server\share\ or C:, or at its start. */
+static const wchar_t* PastRoot(const wchar_t* path)
+{
+    if (path[0] == L'\\' && path[1] == L'\\') {
+        if ((path[2] == L'?' || path[2] == L'.') && path[3] == L'\\')
+            return PastNames(path + 4, CompareStringOrdinal(path + 4, 4, L"UNC\\", 4, TRUE) == CSTR_EQUAL ? 3 : 1);
+        return PastNames(path + 2, 2);
+    }
+    return path[0] != L'\0' && path[1] == L':' ? path + 2 : path;
+}
+
+/* An ANSI uninstaller holds its strings in the ANSI code page, so a name
+   outside it (read from the registry, say) reaches it as its best-fit
+   look-alike, which may name another file. A path is no look-alike where
+   each of its names names an entry of its folder whose name on disk the
+   code page holds exactly (its short name will do), and no other entry of
+   that folder becomes that name by best fit, nor that name and those
+   after it. Its root is ASCII. */
+static BOOL MayBeALookAlike(const wchar_t* path)
+{
+    static wchar_t given[PATH_SIZE], pattern[PATH_SIZE + 2], seen[MAX_PATH];
+    WIN32_FIND_DATAW entry;
+    const wchar_t* name;
+    wchar_t* at;
+    lstrcpynW(given, path, PATH_SIZE);
+    for (at = given; *at != L'\0'; ++at) {
+        if (*at == L'/')
+            *at = L'\\';
+    }
+    name = PastRoot(given);
+    for (at = given; at < name; ++at) {
+        if (*at >= 0x80)
+            return TRUE;
+    }
+    while (*name != L'\0') {
+        const wchar_t* end = name;
+        int matches = 0;
+        BOOL exact = FALSE;
+        HANDLE find;
+        while (*end != L'\0' && *end != L'\\')
+            ++end;
+        if (end == name) {
+            ++name;
+            continue;
+        }
+        lstrcpynW(pattern, given, (int)(name - given) + 1);
+        lstrcatW(pattern, L"*");
+        find = FindFirstFileW(pattern, &entry);
+        if (find == INVALID_HANDLE_VALUE)
+            return TRUE;
+        do {
+            const wchar_t* names[2] = {entry.cFileName, entry.cAlternateFileName};
+            BOOL matched = FALSE;
+            int i;
+            for (i = 0; i < 2; ++i) {
+                int length;
+                if (names[i][0] == L'\0' || !AsAnsiSees(names[i], seen))
+                    continue;
+                length = lstrlenW(seen);
+                if (length > lstrlenW(name) || (name[length] != L'\0' && name[length] != L'\\') ||
+                    CompareStringOrdinal(seen, length, name, length, TRUE) != CSTR_EQUAL)
+                    continue;
+                matched = TRUE;
+                exact |= name + length == end && HeldExactly(names[i]);
+            }
+            matches += matched;
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+        if (matches != 1 || !exact)
+            return TRUE;
+        name = end;
+    }
+    return FALSE;
+}
 #endif
 
-/* Pops the top entry into out; FALSE when there is none, or it does not
-   fit: a path cut short could name another file. */
-static BOOL Pop(StackEntry** top, wchar_t* out, int size)
+/* What popping a path came to. */
+enum { POPPED, POPPED_NOTHING, POPPED_CUT, POPPED_TOO_LONG };
+
+/* Pops the top entry into out. NSIS cuts every string at its string size
+   less one, silently: a path that long may be the start of a longer one,
+   and so may name another file; so may one that does not fit out. */
+static int Pop(StackEntry** top, int stringSize, wchar_t* out, int size)
 {
     StackEntry* entry = *top;
-    BOOL fits;
+    int popped = POPPED;
     if (entry == NULL)
-        return FALSE;
+        return POPPED_NOTHING;
     *top = entry->next;
-    fits = ToWide(entry->text, out, size);
+    if (lstrlen(entry->text) >= stringSize - 1)
+        popped = POPPED_CUT;
+    else if (!ToWide(entry->text, out, size))
+        popped = POPPED_TOO_LONG;
     GlobalFree(entry);
-    return fits;
+    return popped;
 }
 
 static void Push(StackEntry** top, int stringSize, const wchar_t* text)
@@ -150,20 +284,31 @@ static const char* AfterFallBack(int reboot, const wchar_t** outcome)
     }
 }
 
+/* Why a path was not handed over, before any hand-over, for each way
+   that popping it or reading it can fail. */
+static const char* WhyNotTaken(int remover, int target)
+{
+    if (remover == POPPED_CUT || target == POPPED_CUT)
+        return "a path as long as NSIS's strings less one may have been cut short by NSIS, and is not handed over";
+    if (remover != POPPED || target != POPPED)
+        return "a path too long for the plug-in, or not in the ANSI code page, is not handed over";
+    return "a name in this path may be the ANSI look-alike of another (a name outside the ANSI code page, "
+           "or two names alike in it): not handed over";
+}
+
 __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* variables, StackEntry** top,
                                             void* extra)
 {
     static wchar_t remover[PATH_SIZE], target[PATH_SIZE], line[LINE_SIZE];
     const wchar_t* outcome = L"handed over";
-    const BOOL removerFits = Pop(top, remover, PATH_SIZE);
-    const BOOL targetFits = Pop(top, target, PATH_SIZE);
+    const int removerPopped = Pop(top, stringSize, remover, PATH_SIZE);
+    const int targetPopped = Pop(top, stringSize, target, PATH_SIZE);
     int result = REMOVER_STARTED;
     (void)parent, (void)variables, (void)extra;
     line[0] = L'\0';
-    if (!removerFits || !targetFits) {
+    if (removerPopped != POPPED || targetPopped != POPPED || MayBeALookAlike(target)) {
         outcome = L"not possible";
-        Line(line, L"", "a path too long for the plug-in, or not in the ANSI code page, is not handed over",
-             "");
+        Line(line, L"", WhyNotTaken(removerPopped, targetPopped), "");
     } else {
         result = DeleteAfterExit(remover, target);
     }
@@ -176,6 +321,11 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
     } else if (result == REMOVER_DENIED) {
         outcome = L"denied";
         Line(line, target, "Windows denies its deletion for good (a read-only medium, an access list): nothing is deleted",
+             "");
+    } else if (result == REMOVER_NO_FULL_FORM) {
+        outcome = L"not possible";
+        Line(line, target,
+             "its full form, from the current folder, could not be made or names another file: nothing is deleted",
              "");
     } else if (MayDeleteAtReboot(result)) {
         Line(line, target, WhyNotHandedOver(result), AfterFallBack(DeleteAtReboot(target), &outcome));

@@ -118,13 +118,13 @@ static BOOL StartsWith(const wchar_t* text, const wchar_t* prefix)
            CompareStringOrdinal(text, length, prefix, length, TRUE) == CSTR_EQUAL;
 }
 
-/* The volume and index of a folder, as this process sees it; FALSE when it
-   cannot be opened. */
-static BOOL FolderIdentity(const wchar_t* folder, BY_HANDLE_FILE_INFORMATION* identity)
+/* The volume and index of what path names, as this process sees it, a
+   folder too; FALSE when it cannot be opened. */
+static BOOL IdentityOf(const wchar_t* path, DWORD flags, BY_HANDLE_FILE_INFORMATION* identity)
 {
     BOOL read;
-    HANDLE handle = CreateFileW(folder, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, NULL);
     if (handle == INVALID_HANDLE_VALUE)
         return FALSE;
     read = GetFileInformationByHandle(handle, identity);
@@ -132,14 +132,36 @@ static BOOL FolderIdentity(const wchar_t* folder, BY_HANDLE_FILE_INFORMATION* id
     return read;
 }
 
+static BOOL SameIdentity(const BY_HANDLE_FILE_INFORMATION* a, const BY_HANDLE_FILE_INFORMATION* b)
+{
+    return a->dwVolumeSerialNumber == b->dwVolumeSerialNumber && a->nFileIndexHigh == b->nFileIndexHigh &&
+           a->nFileIndexLow == b->nFileIndexLow;
+}
+
+/* full gets the full form of path, read against this process's current
+   folder (a path relative to it, to its drive's root, or to a drive's own
+   current folder, as D:file), where that names the very object that path
+   names here: the full form drops trailing dots and spaces and folds . and
+   .. by their letters, and so may name another. FALSE when it cannot be
+   made, or names another object, or either names none. */
+static BOOL FullForm(const wchar_t* path, wchar_t full[FORM_SIZE])
+{
+    BY_HANDLE_FILE_INFORMATION asGiven, asFull;
+    const DWORD length = GetFullPathNameW(path, FORM_SIZE, full, NULL);
+    if (length == 0 || length >= FORM_SIZE)
+        return FALSE;
+    if (CompareStringOrdinal(full, -1, path, -1, FALSE) == CSTR_EQUAL)
+        return TRUE;
+    return IdentityOf(path, FILE_FLAG_OPEN_REPARSE_POINT, &asGiven) &&
+           IdentityOf(full, FILE_FLAG_OPEN_REPARSE_POINT, &asFull) && SameIdentity(&asGiven, &asFull);
+}
+
 /* True when this process's System32 is SysWOW64: a 32-bit process whose
    file system redirection is on. */
 static BOOL SeesTheTwins(const wchar_t* system32, const wchar_t* syswow64)
 {
     BY_HANDLE_FILE_INFORMATION a, b;
-    return FolderIdentity(system32, &a) && FolderIdentity(syswow64, &b) &&
-           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
+    return IdentityOf(system32, 0, &a) && IdentityOf(syswow64, 0, &b) && SameIdentity(&a, &b);
 }
 
 /* True only when this process's System32 is certainly the native one: a
@@ -280,8 +302,9 @@ static BOOL HasRemoverWindow(DWORD processId)
     return FALSE;
 }
 
-/* Whether path names nothing now: neither it nor its folder is there. */
-static BOOL IsGone(const wchar_t* path)
+/* Whether path names nothing now: no such file, or no such folder on
+   its way. */
+static BOOL NamesNothing(const wchar_t* path)
 {
     DWORD error;
     if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
@@ -295,7 +318,7 @@ static BOOL IsGone(const wchar_t* path)
    caller that looks late sees only the end; else otherwise. */
 static int EndedWith(const wchar_t* target, BOOL targetWasThere, int otherwise)
 {
-    return targetWasThere && IsGone(target) ? REMOVER_STARTED : otherwise;
+    return targetWasThere && NamesNothing(target) ? REMOVER_STARTED : otherwise;
 }
 
 /* Whether this process can make a top-level window, as remover.exe must on
@@ -353,9 +376,9 @@ static int AwaitHandOver(const PROCESS_INFORMATION* process, const wchar_t* targ
     return REMOVER_NOT_STARTED;
 }
 
-int DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
+int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
 {
-    wchar_t folder[MAX_PATH], copy[MAX_PATH + 16], name[REMOVER_NAME_SIZE],
+    wchar_t target[FORM_SIZE], folder[MAX_PATH], copy[MAX_PATH + 16], name[REMOVER_NAME_SIZE],
         commandLine[MAX_PATH + 16 + REMOVER_NAME_SIZE + 4];
     STARTUPINFOW startup;
     PROCESS_INFORMATION process;
@@ -363,6 +386,10 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
     int result;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
+    /* remover.exe runs in its private folder, where a relative path would
+       name another file. */
+    if (!FullForm(path, target))
+        return REMOVER_NO_FULL_FORM;
     if (!NameForRemover(target, name))
         return REMOVER_PATH_TOO_LONG;
     if (!MakePrivateFolder(folder))
@@ -410,7 +437,7 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* target)
     if (result != REMOVER_STARTED) {
         DeleteFileW(copy);
         RemoveDirectoryW(folder);
-    } else if (inJob && !IsGone(target)) {
+    } else if (inJob && !NamesNothing(target)) {
         result = REMOVER_STARTED_IN_JOB;
     }
     return result;
@@ -443,13 +470,16 @@ static int BootCanDelete(const wchar_t* path)
     return REBOOT_SCHEDULED;
 }
 
-int DeleteAtReboot(const wchar_t* target)
+int DeleteAtReboot(const wchar_t* path)
 {
-    wchar_t renamed[FORM_SIZE + 32], suffix[32];
+    wchar_t target[FORM_SIZE], renamed[FORM_SIZE + 32], suffix[32];
     wchar_t* folderEnd;
     DWORD attempt;
     BOOL moved = FALSE;
-    const int bootCanDelete = BootCanDelete(target);
+    int bootCanDelete;
+    if (!FullForm(path, target))
+        return REBOOT_NOT_RENAMED;
+    bootCanDelete = BootCanDelete(target);
     if (bootCanDelete != REBOOT_SCHEDULED)
         return bootCanDelete;
     /* A name of its own in the same folder: never over another file. */

@@ -14,7 +14,12 @@
    is not left running. MayDeleteAtReboot tells which of the others leave
    the file to DeleteAtReboot: not REMOVER_REFUSED, as remover.exe ends at
    once on a path that could name another file than the one meant, nor
-   REMOVER_DENIED, as Windows denies the file's deletion for good. */
+   REMOVER_DENIED, as Windows denies the file's deletion for good, nor
+   REMOVER_NO_FULL_FORM, as the path may mean another file.
+   A relative path (a drive-relative D:file too) means what it means to
+   the caller, as to DeleteFileW: it is made full against the caller's
+   current folder first, and only that full form is handed over, checked
+   and renamed. */
 enum {
     REMOVER_STARTED = 0,            /* remover.exe has taken note of the file,
                                        or has deleted it already */
@@ -29,10 +34,14 @@ enum {
                                        caller's, which kills nothing on close,
                                        or an outer one, whose limits nobody
                                        can read and which may end it */
-    REMOVER_DENIED = 6              /* remover.exe gave the file up at its
+    REMOVER_DENIED = 6,             /* remover.exe gave the file up at its
                                        first attempt: its deletion is denied
                                        for good (a read-only medium, an access
                                        list), and the file stays */
+    REMOVER_NO_FULL_FORM = 7        /* the path's full form, read against the
+                                       caller's current folder, cannot be
+                                       made, or names another file than the
+                                       path as given: nothing is started */
 };
 
 /* Starts remover (the path of remover.exe, which is copied first into a
@@ -63,7 +72,9 @@ enum {
    reboot, and then its folder if that is empty by then. Windows deletes by
    name at boot, whatever bears the name then, so target is first renamed
    to a new name of its own in the same folder, and only that name is
-   scheduled: an upgrade that writes a new file at target's path keeps it. */
+   scheduled: an upgrade that writes a new file at target's path keeps it.
+   A relative target is made full as DeleteAfterExit makes it, and where
+   that cannot be, nothing is renamed (REBOOT_NOT_RENAMED). */
 int DeleteAtReboot(const wchar_t* target);
 
 #endif

@@ -14,11 +14,13 @@ static char PathExt[TARGET_PATH_SIZE];
 // (FileIdInfo: ReFS's ids do not fit the 64-bit index), where the system
 // answers it (Windows 8 and later), and the volume serial number and the
 // file index, which stand in where one read has no id; and what tells a
-// file's content, its last-write time and size.
+// file's content: its last-write time and size, and its change time, which
+// moves on every write, also where the last-write time is set back.
 struct Identity {
     BY_HANDLE_FILE_INFORMATION information;
     FILE_ID_INFO id;
     bool hasFileId;
+    LARGE_INTEGER changeTime;
 };
 
 // The folder that held the target at start, and the identities of both.
@@ -33,9 +35,9 @@ static bool TargetDeleted;
 
 // The right to write attributes is asked for only where the read-only flag
 // must go, as a user may be allowed to delete a file but not that: for a
-// file read-only at start, or made so since and refused for it. Once an
-// open that asks for it is denied, only DELETE is asked for, and a
-// read-only file goes only where the system deletes it so.
+// file read-only at start (one made so since has changed, and is another
+// content). Once an open that asks for it is denied, only DELETE is asked
+// for, and a read-only file goes only where the system deletes it so.
 static DWORD AttributeRight;
 static bool AttributeRightDenied;
 
@@ -67,7 +69,8 @@ static HANDLE OpenName(const char* path, DWORD access, DWORD flags)
 // The identity of the open object. A device's information means nothing here.
 static bool ReadIdentity(HANDLE handle, Identity* identity)
 {
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &identity->information))
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &identity->information) ||
+        !ReadChangeTime(handle, &identity->changeTime))
         return false;
     identity->hasFileId = ReadFileId(handle, &identity->id) != 0;
     return true;
@@ -114,13 +117,17 @@ static bool SameObject(const Identity& a, const Identity& b)
 }
 
 // The same file with the same content: a file written over in place keeps
-// its index but not its last-write time or size, and a new file may get
-// the index of one just deleted (Wine reuses inodes).
+// its index, and may keep its size and, set back, its last-write time (an
+// upgrade that writes the same uninstaller again), but not its change
+// time; and a new file may get the index of one just deleted (Wine reuses
+// inodes). A file system that keeps no change time of its own (FAT)
+// cannot tell such a rewrite.
 static bool SameFile(const Identity& x, const Identity& y)
 {
     const BY_HANDLE_FILE_INFORMATION& a = x.information;
     const BY_HANDLE_FILE_INFORMATION& b = y.information;
-    return SameObject(x, y) && a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime &&
+    return SameObject(x, y) && x.changeTime.QuadPart == y.changeTime.QuadPart &&
+           a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime &&
            a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime &&
            a.nFileSizeLow == b.nFileSizeLow && a.nFileSizeHigh == b.nFileSizeHigh;
 }
@@ -163,10 +170,15 @@ static bool ClassRefused(DWORD error)
     return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
 }
 
+// A change of the target's attributes moves its change time: this
+// program's own changes are recorded, so that they do not count as
+// another's.
 static BOOL SetAttributes(HANDLE handle, DWORD attributes)
 {
     BasicInfo.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(handle, FileBasicInfo, &BasicInfo, sizeof BasicInfo);
+    const BOOL set = SetFileInformationByHandle(handle, FileBasicInfo, &BasicInfo, sizeof BasicInfo);
+    ReadChangeTime(handle, &TargetFile.changeTime);
+    return set;
 }
 
 static DeletionOutcome Marked(bool marked)
@@ -177,9 +189,8 @@ static DeletionOutcome Marked(bool marked)
 // A read-only file refuses deletion; the caller asked for it to go, so it
 // goes all the same, as with del /f: where the system can, with the flag
 // left as it is, else with the flag cleared first. A file still refused (a
-// running exe, say) gets it back. A handle without the right to clear it
-// asks for it the next time, unless that right was denied: then, where the
-// system cannot delete it without, nothing more can be tried.
+// running exe, say) gets it back. Where the right to clear it was denied
+// and the system cannot delete it without, nothing more can be tried.
 static DeletionOutcome DeleteFileThroughHandle(HANDLE file, DWORD attributes)
 {
     if (MarkForDeletion(file))
@@ -191,10 +202,8 @@ static DeletionOutcome DeleteFileThroughHandle(HANDLE file, DWORD attributes)
     // Where that is refused for now (a running exe), it may pass.
     if (AttributeRightDenied)
         return ClassRefused(GetLastError()) ? DELETION_DENIED : DELETION_NOT_YET;
-    if (!SetAttributes(file, attributes & ~FILE_ATTRIBUTE_READONLY)) {
-        AttributeRight = FILE_WRITE_ATTRIBUTES;
+    if (!SetAttributes(file, attributes & ~FILE_ATTRIBUTE_READONLY))
         return DELETION_NOT_YET;
-    }
     if (MarkForDeletion(file))
         return DELETION_ACCEPTED;
     SetAttributes(file, attributes);

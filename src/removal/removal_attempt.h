@@ -4,7 +4,7 @@
 
 // True when TargetPath names a file, not a folder or a device, at start.
 // Records what makes it that file (its volume and file id, last-write
-// time and size) and the identity of the folder that holds it, so that the
+// time, size and change time) and the identity of the folder that holds it, so that the
 // attempts delete this file and this folder, never whatever takes their
 // names later. False: there is nothing to remove, and nothing is touched.
 bool IdentifyTarget();

@@ -374,6 +374,50 @@ TEST_F(Remover, EndsWithoutTouchingAFileMadeAnewAfterAPendingDeletion)
     EXPECT_TRUE(Exists("Tool"));
 }
 
+// An upgrade of the same build writes the same uninstaller over the old
+// one (NSIS's File): the same file id, bytes and size, and its last-write
+// time set back. Only the change time, which every write moves, tells it
+// from the file recorded: the program ends and the new file stays, every
+// time. The holder shares writing, so that the rewrite comes while the
+// program waits.
+TEST_F(Remover, EndsWithoutTouchingTheSameBytesWrittenAgain)
+{
+    const std::string target = PathOf("Tool\\uninstall.exe");
+    const char bytes[] = "the uninstaller of this build";
+    const auto writeBytes = [&](const FILETIME* time) {
+        HANDLE file = CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(file, bytes, sizeof bytes, &written, nullptr));
+        if (time != nullptr)
+            EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, time));
+        CloseHandle(file);
+    };
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        MakeFolder("Tool");
+        HeldFile held(target, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(held.IsHeld());
+        writeBytes(nullptr);
+        WIN32_FILE_ATTRIBUTE_DATA before = {};
+        ASSERT_TRUE(GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &before));
+        PROCESS_INFORMATION process = StartWaiting(target);
+        Sleep(REMOVE_TIMER_MS + REMOVE_TIMER_MS / 2);
+
+        writeBytes(&before.ftLastWriteTime);
+        WIN32_FILE_ATTRIBUTE_DATA after = {};
+        ASSERT_TRUE(GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &after));
+        EXPECT_EQ(0, CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime));
+        EXPECT_EQ(before.nFileSizeLow, after.nFileSizeLow);
+        held.Release();
+
+        EXPECT_EQ(0u, WaitForExit(process));
+        EXPECT_TRUE(Exists("Tool\\uninstall.exe"));
+        std::filesystem::remove_all(PathOf("Tool"));
+    }
+}
+
 // DispatchMessageA calls a WM_TIMER's lParam as a timer procedure; any
 // process may post one. The program never dispatches such a message.
 TEST_F(Remover, NeverCallsATimerProcedurePostedFromOutside)

@@ -35,6 +35,7 @@ const Expectation EXPECTATIONS[] = {
     {"disposition-ex-refused-50", [](const Reached& r) { return r.dispositionExRefusal == ERROR_NOT_SUPPORTED; }},
     {"identity-hiccup", [](const Reached& r) { return r.identityHiccup; }},
     {"file-id-lost-after-start", [](const Reached& r) { return r.deletedAfterFileIdLost; }},
+    {"rewritten-with-the-same-bytes-and-time", [](const Reached& r) { return r.rewrittenAlike; }},
 };
 
 } // namespace

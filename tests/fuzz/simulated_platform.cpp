@@ -73,6 +73,7 @@ int NewObject(bool folder, bool readOnly)
     object.readOnly = readOnly;
     object.index = 1000 + static_cast<DWORD>(TheWorld.count);
     object.time = 5000 + static_cast<DWORD>(TheWorld.count);
+    object.changeTime = 9000 + static_cast<DWORD>(TheWorld.count);
     object.size = folder ? 0 : 100;
     return AddObject(object);
 }
@@ -85,7 +86,8 @@ int NewDevice()
 }
 
 // The holder lets go, another process deletes the name, and a new file
-// takes it at once, with the old one's index, time and size, and with the
+// takes it at once, with the old one's index, times and size (a copy that
+// sets its change time too), and with the
 // high word of its index and the high half of its id moved on by these.
 static void NameTakenAtOnce(DWORD indexHighStep, DWORD idHighStep)
 {
@@ -105,6 +107,7 @@ static void NameTakenAtOnce(DWORD indexHighStep, DWORD idHighStep)
         w.objects[made].index = w.objects[old].index;
         w.objects[made].indexHigh = w.objects[old].indexHigh + indexHighStep;
         w.objects[made].time = w.objects[old].time;
+        w.objects[made].changeTime = w.objects[old].changeTime;
         w.objects[made].size = w.objects[old].size;
         w.objects[made].idHigh = w.objects[old].idHigh + idHighStep;
         w.target = made;
@@ -141,13 +144,18 @@ void ApplyEvent(unsigned char event)
             RemoveIfDone(w.target);
         }
         break;
-    case 3: // another process writes over it in place: the same index, new content
+    case 3: // another process writes over it in place: the same index, new content; or, in every
+            // other such event, the same bytes again with the last-write time set back, as an upgrade
+            // that writes the same uninstaller does
         if (target != nullptr && !target->pending && !target->folder && !target->running && !target->readOnly &&
             !HeldBy(w.target)) {
             Object written = *target;
-            written.time += 1;
-            written.size += 1;
+            const DWORD contentChange = event / 10 % 2 == 0 ? 1 : 0;
+            written.time += contentChange;
+            written.size += contentChange;
+            written.changeTime += 1;
             target->changedByOthers = true;
+            w.reached.rewrittenAlike |= contentChange == 0;
             int made = AddObject(written);
             if (made >= 0)
                 w.target = made;
@@ -294,6 +302,12 @@ BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id)
     return 1;
 }
 
+BOOL ReadChangeTime(HANDLE handle, LARGE_INTEGER* changeTime)
+{
+    changeTime->QuadPart = TheWorld.objects[HandleOf(handle)->object].changeTime;
+    return 1;
+}
+
 BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD)
 {
     World& w = TheWorld;
@@ -318,6 +332,7 @@ BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
         }
         if (attributes != 0)
             o.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        o.changeTime += 1;
         return 1;
     }
     if ((h.access & DELETE) == 0 || (o.readOnly && !ignoreReadOnly) || o.running) {

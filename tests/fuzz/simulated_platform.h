@@ -35,6 +35,8 @@ struct Object {
     DWORD idHigh;
     DWORD time;
     DWORD size;
+    // Moved by every write and change of attributes; never set back.
+    DWORD changeTime;
     int handles;
     bool pending;
     bool pendingByOthers;
@@ -52,6 +54,7 @@ struct Reached {
     DWORD dispositionExRefusal;     // the refusal that ended the wait on a read-only file, or 0
     bool identityHiccup;            // the file's identity not read for a moment
     bool deletedAfterFileIdLost;    // the file deleted once FileIdInfo was no longer answered
+    bool rewrittenAlike;            // the file written again with the same bytes and time
 };
 
 struct World {

@@ -458,6 +458,12 @@ TEST_F(NsisHandOver, SaysHandedOverOnlyOnceRemoverHasItsWindow)
         HEADER_OUTCOMES, ExpectLeftInPlace);
 }
 
+TEST_F(NsisHandOver, HandsOverARelativePathAsTheUninstallerMeansIt)
+{
+    ExpectARelativePathToMeanTheCallersFile([](const std::wstring& target) { return RunHandOver(target); },
+                                            HEADER_OUTCOMES);
+}
+
 TEST_F(NsisHandOver, CountsOnlyItsOwnRemoversWindow)
 {
     ExpectOnlyItsOwnRemoversWindowCounted(

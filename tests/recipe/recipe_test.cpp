@@ -306,6 +306,12 @@ TEST_F(RecipeHandOver, ReturnsStartedOnlyOnceRemoverHasItsWindow)
         RecipeOutcomes(NOT_STARTED), [](const std::wstring&) {});
 }
 
+TEST_F(RecipeHandOver, HandsOverARelativePathAsTheCallerMeansIt)
+{
+    ExpectARelativePathToMeanTheCallersFile(
+        [](const std::wstring& target) { return RunDriver("recipe_driver.exe", target); }, RecipeOutcomes(NOT_STARTED));
+}
+
 TEST_F(RecipeHandOver, CountsOnlyItsOwnRemoversWindow)
 {
     ExpectOnlyItsOwnRemoversWindowCounted(

@@ -110,6 +110,61 @@ PathWithoutShorterForm::~PathWithoutShorterForm()
         fs::remove_all(root_, ignored);
 }
 
+void CallerCases::ExpectARelativePathToMeanTheCallersFile(const HandOver& handOver, const Outcomes& outcomes)
+{
+    wchar_t start[MAX_PATH];
+    ASSERT_NE(0u, GetCurrentDirectoryW(MAX_PATH, start));
+    const std::string privateBase = fs::path(PrivateFoldersBase()).string();
+    // A folder of Wine's Z: drive, the root of the Unix file system, or of
+    // any second drive, and the folder of the same path on remover.exe's.
+    const std::string removersRoot = privateBase.substr(0, 2);
+    const bool otherDrive = GetDriveTypeW(L"Z:\\") > DRIVE_NO_ROOT_DIR && lstrcmpiA(removersRoot.c_str(), "Z:") != 0;
+    const std::string otherRoot = "Z:";
+    const std::string fromRoot = "\\tmp\\remover-relative-" + std::to_string(GetCurrentProcessId());
+    const struct {
+        const char* what;
+        std::string callersFolder; // its current folder
+        std::string path;          // as handed over
+        std::string meant;         // the file it names there
+        std::string bystander;     // what the path names from the private folder, or ""
+    } cases[] = {
+        {"up from the current folder", PathOf("Rel\\Sub"), "..\\victim.txt", PathOf("Rel\\victim.txt"),
+         privateBase + "victim.txt"},
+        {"a bare name", PathOf("Rel"), "data.txt", PathOf("Rel\\data.txt"), ""},
+        {"from the drive's root", otherDrive ? otherRoot + fromRoot : "", fromRoot + "\\v.txt",
+         otherRoot + fromRoot + "\\v.txt", removersRoot + fromRoot + "\\v.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.callersFolder.empty()) {
+            std::cout << "No drive Z: beside remover.exe's own: a path from the root not checked.\n";
+            continue;
+        }
+        fs::create_directories(c.callersFolder);
+        if (!c.bystander.empty()) {
+            fs::create_directories(fs::path(c.bystander).parent_path());
+            std::ofstream(c.bystander) << "a bystander";
+        }
+        HANDLE held = HoldNewFile(c.meant);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        SetCurrentDirectoryA(c.callersFolder.c_str());
+        const DWORD status = handOver(Widen(c.path));
+        SetCurrentDirectoryW(start);
+        EXPECT_EQ(outcomes.handedOver, status);
+        CloseHandle(held);
+        EXPECT_LT(0, WaitUntilGone(c.meant, HANG_MS)) << "the file meant stays";
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        if (!c.bystander.empty())
+            EXPECT_TRUE(fs::exists(c.bystander)) << "the bystander went";
+        std::error_code ignored;
+        fs::remove_all(PathOf("Rel"), ignored);
+        if (!c.bystander.empty())
+            fs::remove(c.bystander, ignored);
+        fs::remove_all(otherRoot + fromRoot, ignored);
+        fs::remove_all(removersRoot + fromRoot, ignored);
+    }
+}
+
 void CallerCases::ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, const Outcomes& outcomes,
                                                const std::function<void(const std::wstring&)>& afterNoHandOver)
 {

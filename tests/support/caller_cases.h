@@ -108,6 +108,14 @@ protected:
     void ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, const Outcomes& outcomes,
                                       const std::function<void(const std::wstring&)>& afterNoHandOver);
 
+    // A relative path means the caller's file, read against the caller's
+    // current folder: a held file handed over by a path relative to that
+    // folder, by a bare name, or by a path from its drive's root (where
+    // another drive than remover.exe's private folders' can be the
+    // caller's), goes once released. A file that the same text names
+    // where remover.exe runs, in its private folders' base, stays.
+    void ExpectARelativePathToMeanTheCallersFile(const HandOver& handOver, const Outcomes& outcomes);
+
     // A window of remover.exe's class that another remover.exe has, waiting
     // on another file, is not this call's: with a stand-in that never
     // makes one, the caller does not say handed over.

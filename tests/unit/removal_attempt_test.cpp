@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform.h"
 #include "removal_attempt.h"
@@ -17,6 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Sep(1, static_cast<char>(fs::path::preferred_separator));
+
+// Longer than the coarse clock that file systems take change times from
+// (a few milliseconds on Linux, 15.6 on Windows), so that a change after
+// the start moves it.
+constexpr std::chrono::milliseconds CHANGE_TIME_TICK(40);
 
 class RemovalAttempt : public ScratchFolder {
 protected:
@@ -181,6 +187,17 @@ TEST_F(RemovalAttempt, EndsWithoutTouchingANameThatNoLongerNamesTheTarget)
              WriteFile(path, "a new uninstaller of another size");
              fs::last_write_time(path, written);
          }, false},
+        // As an upgrade of the same build writes its uninstaller (NSIS's
+        // File): the same index, bytes, size and time; only the change
+        // time moves, which the system keeps at a coarse tick.
+        {"written again with the same bytes, its time put back", [this](const std::string& path) {
+             std::ifstream file(path, std::ios::binary);
+             const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+             const fs::file_time_type written = fs::last_write_time(path);
+             std::this_thread::sleep_for(CHANGE_TIME_TICK);
+             WriteFile(path, bytes);
+             fs::last_write_time(path, written);
+         }, false},
         {"a folder in its place", [](const std::string& path) {
              fs::remove(path);
              fs::create_directory(path);
@@ -200,18 +217,17 @@ TEST_F(RemovalAttempt, EndsWithoutTouchingANameThatNoLongerNamesTheTarget)
 }
 
 // A read-only file refuses deletion: its flag goes, and the file with it,
-// in one attempt when it was read-only at start. Made so since, it is
-// still the target (the flag changes no identity), and the attempt after
-// the one that found it so asks for the right to clear the flag, which
-// Windows and the native layer refuse to a handle opened without it (Wine
-// does not: there it goes at once).
-TEST_F(RemovalAttempt, DeletesAReadOnlyFile)
+// in one attempt when it was read-only at start. Made so since, its
+// attributes changed while the program waited, as another's write or an
+// upgrade's rewrite changes them: the change time tells, and the first
+// attempt ends the wait with the file left.
+TEST_F(RemovalAttempt, DeletesAReadOnlyFileOnlyWhereItWasSoAtStart)
 {
     const struct {
         const char* what;
         bool beforeStart;
-        int attempts; // at most
-    } cases[] = {{"read-only at start", true, 1}, {"made read-only since", false, 2}};
+        bool goes;
+    } cases[] = {{"read-only at start", true, true}, {"made read-only since", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MakeFolder("Tool");
@@ -224,14 +240,16 @@ TEST_F(RemovalAttempt, DeletesAReadOnlyFile)
         if (c.beforeStart)
             makeReadOnly();
         Target(target);
-        if (!c.beforeStart)
+        if (!c.beforeStart) {
+            std::this_thread::sleep_for(CHANGE_TIME_TICK);
             makeReadOnly();
+        }
 
-        int attempts = 1;
-        while (!TryRemoveTarget() && attempts < 5)
-            ++attempts;
-        EXPECT_LE(attempts, c.attempts);
-        EXPECT_FALSE(Exists("Tool"));
+        EXPECT_TRUE(TryRemoveTarget());
+        EXPECT_EQ(!c.goes, fs::exists(target));
+        EXPECT_EQ(!c.goes, Exists("Tool"));
+        std::error_code ignored;
+        fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ignored);
         fs::remove_all(PathOf("Tool"));
     }
 }
@@ -272,18 +290,23 @@ TEST_F(RemovalAttempt, DeletesALinkNeverWhatItPointsTo)
     EXPECT_TRUE(Exists("real.exe"));
 }
 
-// The folder recorded at start, and only that one: a folder put in its
-// place, even an empty one, stays.
+// The folder recorded at start, and only that one: another object put in
+// its place stays. Here a link to where the folder went, through which
+// the file, untouched, keeps its path (moving the file itself would change
+// it).
 TEST_F(RemovalAttempt, KeepsAFolderMadeAnewUnderTheFolderName)
 {
     const std::string target = ToolTarget();
     fs::rename(PathOf("Tool"), PathOf("Moved"));
-    MakeFolder("Tool");
-    fs::rename(PathOf("Moved" + Sep + "tool.exe"), target);
+    std::error_code error;
+    fs::create_directory_symlink(PathOf("Moved"), PathOf("Tool"), error);
+    if (error)
+        GTEST_SKIP() << "no symbolic links here: " << error.message();
 
     EXPECT_TRUE(TryRemoveTarget());
-    EXPECT_FALSE(fs::exists(target));
-    EXPECT_TRUE(Exists("Tool"));
+    EXPECT_FALSE(Exists("Moved" + Sep + "tool.exe"));
+    EXPECT_TRUE(fs::is_symlink(PathOf("Tool")));
+    EXPECT_TRUE(Exists("Moved"));
 }
 
 // Under 64-bit Windows a 32-bit program's System32 is another folder, with

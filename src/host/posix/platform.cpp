@@ -231,6 +231,17 @@ BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id)
     return 1;
 }
 
+BOOL ReadChangeTime(HANDLE handle, LARGE_INTEGER* changeTime)
+{
+    struct stat status;
+    if (fstat(Entry(handle)->descriptor, &status) != 0)
+        return 0;
+    const FILETIME time = FileTimeOf(status.st_ctim);
+    changeTime->QuadPart = static_cast<LONGLONG>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) |
+                                                 time.dwLowDateTime);
+    return 1;
+}
+
 static DWORD AccessNeeded(FILE_INFO_BY_HANDLE_CLASS kind)
 {
     return kind == FileBasicInfo ? FILE_WRITE_ATTRIBUTES : DELETE;

@@ -147,6 +147,11 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
 // before Windows 8, when REMOVER_FAKE_NO_FILE_ID is set.
 BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id);
 
+// The inode's change time, which Linux moves on every write and every
+// change of its mode or times, as Windows moves FILE_BASIC_INFO's
+// ChangeTime; it cannot be set back.
+BOOL ReadChangeTime(HANDLE handle, LARGE_INTEGER* changeTime);
+
 // FileBasicInfo sets or clears the read-only attribute through the write
 // bits, with a handle opened with FILE_WRITE_ATTRIBUTES; FileDispositionInfo
 // removes the open object, with a handle opened with DELETE, if its name

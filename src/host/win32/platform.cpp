@@ -9,9 +9,23 @@ void* KernelFunctionAddress(const char* name)
     return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(KERNEL32_NAME), name));
 }
 
-BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id)
+static BOOL ReadInformation(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size)
 {
     typedef BOOL(WINAPI * GetInformationFunction)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, void*, DWORD);
     GetInformationFunction get = KernelFunction<GetInformationFunction>(GET_FILE_INFORMATION_EX_NAME);
-    return get != nullptr && get(handle, FileIdInfo, id, sizeof *id);
+    return get != nullptr && get(handle, kind, information, size);
+}
+
+BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id)
+{
+    return ReadInformation(handle, FileIdInfo, id, sizeof *id);
+}
+
+BOOL ReadChangeTime(HANDLE handle, LARGE_INTEGER* changeTime)
+{
+    FILE_BASIC_INFO basic;
+    if (!ReadInformation(handle, FileBasicInfo, &basic, sizeof basic))
+        return FALSE;
+    *changeTime = basic.ChangeTime;
+    return TRUE;
 }

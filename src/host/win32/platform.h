@@ -27,3 +27,9 @@ Function KernelFunction(const char* name)
 // (GetFileInformationByHandleEx with FileIdInfo, Windows 8 and later);
 // false where the system or the file system does not answer it.
 BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id);
+
+// The time of the handle's object's last change (FILE_BASIC_INFO's
+// ChangeTime, Vista and later), which the file system moves on every
+// write and every change of its times or attributes, and which nothing
+// sets back; false where it cannot be read.
+BOOL ReadChangeTime(HANDLE handle, LARGE_INTEGER* changeTime);
