@@ -5,9 +5,18 @@
 ; in a job, 6 left to the reboot (10 if the reboot flag was not set with
 ; it), 7 not possible, 9 denied; 8 anything else.
 ;   hand-over.exe /S /TARGET=<path> [/UNREDIRECTED]
+; The environment variable HAND_OVER_APPEND, where set, is added to the
+; path as a script adds strings, which NSIS cuts at its string size less
+; one (a command line that long would be cut itself).
 ;   makensis -X"!addincludedir <folder of remover.nsh>" -DREMOVER_EXE=...
-;            -DOUT_FILE=... hand_over.nsi
+;            -DOUT_FILE=... [-DANSI_NSIS] hand_over.nsi
+; With ANSI_NSIS it is an ANSI installer, whose strings are in the ANSI
+; code page: a name outside it arrives as its best-fit look-alike.
+!ifdef ANSI_NSIS
+Unicode false
+!else
 Unicode true
+!endif
 Name "Hand-over"
 OutFile "${OUT_FILE}"
 RequestExecutionLevel user
@@ -20,6 +29,8 @@ SilentInstall silent
 Section
     ${GetParameters} $R0
     ${GetOptions} $R0 "/TARGET=" $R1
+    ReadEnvStr $R2 HAND_OVER_APPEND
+    StrCpy $R1 "$R1$R2"
     ClearErrors
     ${GetOptions} $R0 "/UNREDIRECTED" $R2
     ${IfNot} ${Errors}

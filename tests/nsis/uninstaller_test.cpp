@@ -464,6 +464,93 @@ TEST_F(NsisHandOver, HandsOverARelativePathAsTheUninstallerMeansIt)
                                             HEADER_OUTCOMES);
 }
 
+// NSIS cuts every string at its string size less one (1023 characters in
+// the usual builds), silently: a path that a script builds longer reaches
+// the plug-in as its first 1023 characters, which may name another file.
+// The plug-in takes a path of that length as cut: "not possible", nothing
+// is started, and that file stays.
+TEST_F(NsisHandOver, HandsOverNoPathThatNsisMayHaveCut)
+{
+    constexpr size_t NSIS_STRING_SIZE = 1024;
+    std::string folder = PathOf("L");
+    while (folder.size() < NSIS_STRING_SIZE - 120)
+        folder += "\\" + std::string(100, 'x');
+    const std::string cut = folder + "\\" + std::string(NSIS_STRING_SIZE - 2 - folder.size(), 'f');
+    ASSERT_EQ(NSIS_STRING_SIZE - 1, cut.size());
+    const std::wstring longForm = L"\\\\?\\" + Widen(folder);
+    ASSERT_TRUE(fs::create_directories(longForm));
+    HANDLE held = CreateFileW((L"\\\\?\\" + Widen(cut)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+    // 600 characters on the command line, the rest from the environment.
+    SetEnvironmentVariableA("HAND_OVER_APPEND", (cut.substr(600) + std::string(80, 'g')).c_str());
+    const DWORD status = RunHandOver(Widen(cut.substr(0, 600)));
+    SetEnvironmentVariableA("HAND_OVER_APPEND", nullptr);
+    CloseHandle(held);
+    EXPECT_EQ(HEADER_OUTCOMES.notHandedOver, status);
+    Sleep(2 * REMOVE_TIMER_MS);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((L"\\\\?\\" + Widen(cut)).c_str()));
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    std::error_code ignored;
+    fs::remove_all(L"\\\\?\\" + Widen(PathOf("L")), ignored);
+}
+
+// An ANSI uninstaller holds its strings in the ANSI code page: a name
+// outside it (here on the command line, which Windows gives an ANSI
+// program by best fit; from the registry alike) reaches it as its
+// look-alike, which may name another file, the bystander. The plug-in
+// hands over no path that may be one: "not possible", and both files stay.
+// A name that the code page holds exactly is handed over, and goes.
+using NsisAnsiHandOver = ScratchFolder;
+
+TEST_F(NsisAnsiHandOver, HandsOverNoBestFitLookAlike)
+{
+    const struct {
+        const char* what;
+        UINT codePage;
+        std::wstring meant;     // below the scratch folder
+        std::wstring bystander; // what the look-alike names, or ""
+        DWORD status;
+    } cases[] = {
+        {"a letter outside the code page", 1252, L"\u0141og.txt", L"Log.txt", HEADER_OUTCOMES.notHandedOver},
+        {"a Greek letter", 1252, L"\u03A9mega.txt", L"Omega.txt", HEADER_OUTCOMES.notHandedOver},
+        {"a fullwidth backslash", 1252, L"sub\uFF3Cx.txt", L"sub\\x.txt", HEADER_OUTCOMES.notHandedOver},
+        {"a name in the code page", 1252, L"caf\u00E9.txt", L"", HEADER_OUTCOMES.handedOver},
+        {"a name in the double-byte code page", 932, L"\u4E88\u5B9A\u8868.txt", L"", HEADER_OUTCOMES.handedOver},
+        {"a letter that becomes the default character", 932, L"\u0141og.txt", L"", HEADER_OUTCOMES.notHandedOver},
+    };
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.codePage != GetACP())
+            continue;
+        ++ran;
+        MakeFolder("App");
+        MakeFolder("App\\sub");
+        const std::wstring folder = Widen(PathOf("App")) + L"\\";
+        HANDLE held = CreateFileW((folder + c.meant).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                  0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        if (!c.bystander.empty())
+            std::ofstream(fs::path(folder + c.bystander)) << "a bystander";
+
+        EXPECT_EQ(c.status, RunHandOver(folder + c.meant, L"", NO_JOB, NO_JOB, "hand-over-ansi.exe"));
+        CloseHandle(held);
+        const double started = NowMs();
+        while (c.status == HEADER_OUTCOMES.handedOver && fs::exists(folder + c.meant) && NowMs() - started < HANG_MS)
+            Sleep(10);
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        EXPECT_EQ(c.status != HEADER_OUTCOMES.handedOver, fs::exists(folder + c.meant)) << "the file meant";
+        if (!c.bystander.empty())
+            EXPECT_TRUE(fs::exists(folder + c.bystander)) << "the bystander";
+        std::error_code ignored;
+        fs::remove_all(PathOf("App"), ignored);
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "no case for code page " << GetACP();
+}
+
 TEST_F(NsisHandOver, CountsOnlyItsOwnRemoversWindow)
 {
     ExpectOnlyItsOwnRemoversWindowCounted(
