@@ -51,7 +51,7 @@
 ; could name another file than the one meant: nothing is deleted);
 ; "denied" (Windows denies the file's deletion for good, a read-only medium
 ; or an access list: nothing is deleted); "left to the reboot"; or "not
-; possible". Every outcome but the first is also written with DetailPrint,
+; possible" (among others where the path may mean another file: see below). Every outcome but the first is also written with DetailPrint,
 ; which the install log records.
 ;
 ; On 64-bit Windows a System32 path is handed over as the file this
@@ -95,6 +95,14 @@
 ; uninstaller's current directory, which keeps it. So does a console or an
 ; Explorer window whose current folder is the install folder.
 ;
+; A relative path is made full against the uninstaller's current folder
+; (the output folder), and only that full form is handed over, checked and
+; renamed; where the full form could name another file, or cannot be
+; made, the outcome is "not possible", with nothing started. So is a path
+; of NSIS's string size less one or longer, which NSIS may have cut from a
+; longer one, and, in an ANSI uninstaller, a path that may be the best-fit
+; look-alike of a name outside the ANSI code page.
+;
 ; Only the folder that holds the path goes: an uninstaller in a subfolder
 ; ($INSTDIR\bin\uninstall.exe) run in place removes bin, and the install
 ; folder needs an RMDir of the caller's own.
@@ -103,7 +111,9 @@
 ; (ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'), then deletes it or
 ; not, and writes its own uninstaller at the same path keeps the new one:
 ; that is another file, or new content, and the old uninstaller's
-; remover.exe leaves it alone, as does a fall-back.
+; remover.exe leaves it alone, as does a fall-back. So is the same
+; uninstaller written again with File, the same bytes and time: its change
+; time tells it, but on FAT and exFAT, which keep none.
 ;
 ; What stays: remover.exe's own copy in its private folder, which it cannot
 ; delete as it runs; nothing is asked of the next reboot for it.

@@ -97,19 +97,6 @@ static BOOL AsAnsiSees(const wchar_t* name, wchar_t seen[MAX_PATH])
     return TRUE;
 }
 
-/* Whether the ANSI code page holds name exactly, with no best fit. UTF-8,
-   where Windows makes it the ANSI code page, holds every name, and takes
-   no best-fit flag. */
-static BOOL HeldExactly(const wchar_t* name)
-{
-    static char ansi[ANSI_NAME_SIZE];
-    BOOL usedDefault = FALSE;
-    if (GetACP() == CP_UTF8)
-        return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, name, -1, ansi, ANSI_NAME_SIZE, NULL, NULL) != 0;
-    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, ansi, ANSI_NAME_SIZE, NULL, &usedDefault) != 0 &&
-           !usedDefault;
-}
-
 /* path past count names and the separator after each. */
 static const wchar_t* PastNames(const wchar_t* path, int count)
 {
@@ -138,7 +125,8 @@ static const wchar_t* PastRoot(const wchar_t* path)
    outside it (read from the registry, say) reaches it as its best-fit
    look-alike, which may name another file. A path is no look-alike where
    each of its names names an entry of its folder whose name on disk the
-   code page holds exactly (its short name will do), and no other entry of
+   code page holds exactly, with no best fit and no default character (its
+   short name will do), and no other entry of
    that folder becomes that name by best fit, nor that name and those
    after it. Its root is ASCII. */
 static BOOL MayBeALookAlike(const wchar_t* path)
@@ -186,7 +174,8 @@ static BOOL MayBeALookAlike(const wchar_t* path)
                     CompareStringOrdinal(seen, length, name, length, TRUE) != CSTR_EQUAL)
                     continue;
                 matched = TRUE;
-                exact |= name + length == end && HeldExactly(names[i]);
+                /* The code page holds it exactly where it comes back as it was. */
+                exact |= name + length == end && CompareStringOrdinal(seen, -1, names[i], -1, FALSE) == CSTR_EQUAL;
             }
             matches += matched;
         } while (FindNextFileW(find, &entry));
@@ -257,11 +246,11 @@ static const char* WhyNotHandedOver(int result)
 {
     switch (result) {
     case REMOVER_PATH_TOO_LONG:
-        return "longer than remover.exe takes (255 bytes in UTF-8), with no short form that fits";
+        return "over 255 bytes in UTF-8, with no short form that fits";
     case REMOVER_WOULD_DIE_WITH_JOB:
-        return "remover.exe would end with this uninstaller's job, which kills on close and lets none leave";
+        return "remover.exe would end with this job, which kills on close and lets none leave";
     default:
-        return "remover.exe could not start, or showed no window in time, or none could be made";
+        return "remover.exe did not start, or made no window in time";
     }
 }
 
@@ -272,15 +261,13 @@ static const char* AfterFallBack(int reboot, const wchar_t** outcome)
     switch (reboot) {
     case REBOOT_SCHEDULED:
         *outcome = L"left to the reboot";
-        return "; renamed, it goes at the next reboot, then its folder if empty";
+        return "; renamed, to go at the next reboot, then its folder if empty";
     case REBOOT_NOT_GRANTED:
-        return "; Windows did not grant its deletion at the next reboot (only an elevated uninstaller gets "
-               "it): left in place";
+        return "; a deletion at the next reboot is granted only when elevated: left in place";
     case REBOOT_NOT_A_LOCAL_FILE:
-        return "; no file that Windows deletes at the next reboot (a folder, a device, a network share): "
-               "left in place";
+        return "; a folder, device or network file, which no reboot deletes: left in place";
     default:
-        return "; it could not be renamed for a deletion at the next reboot: left in place";
+        return "; it could not be renamed for the reboot: left in place";
     }
 }
 
@@ -289,11 +276,10 @@ static const char* AfterFallBack(int reboot, const wchar_t** outcome)
 static const char* WhyNotTaken(int remover, int target)
 {
     if (remover == POPPED_CUT || target == POPPED_CUT)
-        return "a path as long as NSIS's strings less one may have been cut short by NSIS, and is not handed over";
+        return "a path as long as NSIS's strings less one may be cut: not handed over";
     if (remover != POPPED || target != POPPED)
-        return "a path too long for the plug-in, or not in the ANSI code page, is not handed over";
-    return "a name in this path may be the ANSI look-alike of another (a name outside the ANSI code page, "
-           "or two names alike in it): not handed over";
+        return "a path too long for the plug-in, or not in the ANSI code page: not handed over";
+    return "a name in it may be the ANSI look-alike of another: not handed over";
 }
 
 __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* variables, StackEntry** top,
@@ -314,19 +300,17 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
     }
     if (result == REMOVER_STARTED_IN_JOB) {
         outcome = L"handed over, in a job";
-        Line(line, target, "remover.exe has it, but runs in a job that may end it with this uninstaller", "");
+        Line(line, target, "remover.exe has it, in a job that may end it with this uninstaller", "");
     } else if (result == REMOVER_REFUSED) {
         outcome = L"refused";
-        Line(line, target, "remover.exe refused it and ended: nothing is deleted", "");
+        Line(line, target, "remover.exe refused it: nothing is deleted", "");
     } else if (result == REMOVER_DENIED) {
         outcome = L"denied";
-        Line(line, target, "Windows denies its deletion for good (a read-only medium, an access list): nothing is deleted",
-             "");
+        Line(line, target, "its deletion is denied for good (a read-only medium, an access list): nothing is deleted", "");
     } else if (result == REMOVER_NO_FULL_FORM) {
         outcome = L"not possible";
         Line(line, target,
-             "its full form, from the current folder, could not be made or names another file: nothing is deleted",
-             "");
+             "its full form from the current folder names another file, or none: nothing is deleted", "");
     } else if (MayDeleteAtReboot(result)) {
         Line(line, target, WhyNotHandedOver(result), AfterFallBack(DeleteAtReboot(target), &outcome));
     }

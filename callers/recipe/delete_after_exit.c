@@ -142,12 +142,14 @@ static BOOL SameIdentity(const BY_HANDLE_FILE_INFORMATION* a, const BY_HANDLE_FI
    folder (a path relative to it, to its drive's root, or to a drive's own
    current folder, as D:file), where that names the very object that path
    names here: the full form drops trailing dots and spaces and folds . and
-   .. by their letters, and so may name another. FALSE when it cannot be
-   made, or names another object, or either names none. */
-static BOOL FullForm(const wchar_t* path, wchar_t full[FORM_SIZE])
+   .. by their letters, and so may name another. Else FALSE, and why:
+   REMOVER_PATH_TOO_LONG, or REMOVER_NO_FULL_FORM where it cannot be made
+   or names another object, or either names none. */
+static BOOL FullForm(const wchar_t* path, wchar_t full[FORM_SIZE], int* why)
 {
     BY_HANDLE_FILE_INFORMATION asGiven, asFull;
     const DWORD length = GetFullPathNameW(path, FORM_SIZE, full, NULL);
+    *why = length >= FORM_SIZE ? REMOVER_PATH_TOO_LONG : REMOVER_NO_FULL_FORM;
     if (length == 0 || length >= FORM_SIZE)
         return FALSE;
     if (CompareStringOrdinal(full, -1, path, -1, FALSE) == CSTR_EQUAL)
@@ -388,8 +390,8 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
     startup.cb = sizeof startup;
     /* remover.exe runs in its private folder, where a relative path would
        name another file. */
-    if (!FullForm(path, target))
-        return REMOVER_NO_FULL_FORM;
+    if (!FullForm(path, target, &result))
+        return result;
     if (!NameForRemover(target, name))
         return REMOVER_PATH_TOO_LONG;
     if (!MakePrivateFolder(folder))
@@ -476,8 +478,8 @@ int DeleteAtReboot(const wchar_t* path)
     wchar_t* folderEnd;
     DWORD attempt;
     BOOL moved = FALSE;
-    int bootCanDelete;
-    if (!FullForm(path, target))
+    int bootCanDelete, why;
+    if (!FullForm(path, target, &why))
         return REBOOT_NOT_RENAMED;
     bootCanDelete = BootCanDelete(target);
     if (bootCanDelete != REBOOT_SCHEDULED)

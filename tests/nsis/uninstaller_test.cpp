@@ -308,9 +308,9 @@ TEST_F(NsisUninstaller, HandsOverAPathTooLongByItsShortFormOrLeavesIt)
 }
 
 // CPack's own NSIS generator as remover.exe's caller: a small project whose
-// uninstaller hands itself to remover.exe through remover.nsh, in CPack's
-// recipe (CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS, after a command of the
-// project's own). Its version 2 runs version 1's uninstaller in place
+// uninstaller hands itself to remover.exe through remover.cmake, once its
+// uninstall is done (un.onUninstSuccess), after its own Delete of
+// Uninstall.exe and a command of the project's own. Its version 2 runs version 1's uninstaller in place
 // before it installs, then writes its own Uninstall.exe at the same path,
 // which must stay. Each test starts with no registration of the client
 // left in the registry and leaves none, whatever its outcome: an installer
