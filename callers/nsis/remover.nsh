@@ -34,8 +34,10 @@
 ;
 ; Each ${RemoverDeleteAfterExit} starts remover.exe on its path, unquoted,
 ; and returns as soon as remover.exe has taken note of the file, once its
-; window exists, and has made its first attempt (the recipe waits at most
-; 5 s for the window, from the start, then 400 ms). remover.exe deletes
+; window exists (the recipe waits at most 5 s for the window, from the
+; call; for a read-only file, then 400 ms for its first attempt). A
+; deletion that Windows denies for good is told before remover.exe starts.
+; remover.exe deletes
 ; the file that the path names when it starts, and only that file, with
 ; the content it had then: the uninstaller must not let go of it before,
 ; and must not write to it after. Hand a file over after its last write
@@ -50,9 +52,10 @@
 ; uninstaller); "refused" (remover.exe ended at once on the path, which
 ; could name another file than the one meant: nothing is deleted);
 ; "denied" (Windows denies the file's deletion for good, a read-only medium
-; or an access list: nothing is deleted); "left to the reboot"; or "not
-; possible" (among others where the path may mean another file: see below). Every outcome but the first is also written with DetailPrint,
-; which the install log records.
+; or an access list: nothing is deleted); "nothing to hand over" (the path
+; names no file); "left to the reboot"; or "not possible" (among others
+; where the path may mean another file: see below). Every outcome but the
+; first is also written with DetailPrint, into the uninstaller's details.
 ;
 ; On 64-bit Windows a System32 path is handed over as the file this
 ; uninstaller means by it: the twin (as SysWOW64) while redirection is on,

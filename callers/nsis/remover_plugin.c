@@ -9,7 +9,8 @@
    pops the path of remover.exe, then the path to hand over, and pushes a
    line for the install log ("" when there is nothing to say), then the
    outcome above it: "handed over", "handed over, in a job", "refused",
-   "denied", "left to the reboot" or "not possible". */
+   "denied", "nothing to hand over", "left to the reboot" or "not
+   possible". */
 
 #include "delete_after_exit.h"
 
@@ -307,6 +308,9 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
     } else if (result == REMOVER_DENIED) {
         outcome = L"denied";
         Line(line, target, "its deletion is denied for good (a read-only medium, an access list): nothing is deleted", "");
+    } else if (result == REMOVER_NOTHING_THERE) {
+        outcome = L"nothing to hand over";
+        Line(line, target, "no such file: nothing to hand over", "");
     } else if (result == REMOVER_NO_FULL_FORM) {
         outcome = L"not possible";
         Line(line, target,

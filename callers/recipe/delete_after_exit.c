@@ -20,11 +20,9 @@
    its target; it tries the deletion at every tick of this period. */
 #define REMOVER_CLASS L"..:: Uninstall"
 #define REMOVER_PERIOD_MS 250
-/* The whole wait for that window, from remover.exe's start, its wait for
-   idle included: a scanner that looks at a new program first may take
-   seconds. Then one period and a little more for its first attempt, which
-   ends it where the file's deletion is denied for good. */
-#define HAND_OVER_MS 5000
+/* For a read-only file, one period and a little more after the window
+   for remover.exe's first attempt, which ends it where the file's deletion
+   is denied for good. */
 #define FIRST_ATTEMPT_MS (REMOVER_PERIOD_MS + 150)
 /* remover.exe takes a path of at most 255 bytes, in UTF-8 where Windows
    reads its command line so; the ANSI code page never needs more. So a
@@ -118,6 +116,22 @@ static BOOL StartsWith(const wchar_t* text, const wchar_t* prefix)
            CompareStringOrdinal(text, length, prefix, length, TRUE) == CSTR_EQUAL;
 }
 
+
+/* out = the long form of path (\\?\C:\..., \\?\UNC\server\...), which the
+   wide calls take past MAX_PATH; a \\?\ path, a device's and a relative
+   one as they are. The number of characters that stand for path's own
+   first ones (4, 7 for a share's, whose "\\?\UNC" stands for "\"), or
+   -1 when it does not fit. */
+#define LONG_FORM_SIZE (FORM_SIZE + LONG_PREFIX_MORE)
+static int LongForm(const wchar_t* path, wchar_t out[LONG_FORM_SIZE])
+{
+    if (path[0] != L'\0' && path[1] == L':' && path[2] == L'\\')
+        return Joined(out, LONG_FORM_SIZE, L"\\\\?\\", path, L"") ? 4 : -1;
+    if (StartsWith(path, L"\\\\") && !StartsWith(path, L"\\\\?\\") && !StartsWith(path, L"\\\\.\\"))
+        return Joined(out, LONG_FORM_SIZE, L"\\\\?\\UNC", path + 1, L"") ? 7 : -1;
+    return Joined(out, LONG_FORM_SIZE, path, L"", L"") ? 0 : -1;
+}
+
 /* The volume and index of what path names, as this process sees it, a
    folder too; FALSE when it cannot be opened. */
 static BOOL IdentityOf(const wchar_t* path, DWORD flags, BY_HANDLE_FILE_INFORMATION* identity)
@@ -138,19 +152,35 @@ static BOOL SameIdentity(const BY_HANDLE_FILE_INFORMATION* a, const BY_HANDLE_FI
            a->nFileIndexLow == b->nFileIndexLow;
 }
 
+/* Whether path names nothing now: no such file, or no such folder on
+   its way. */
+static BOOL NamesNothing(const wchar_t* path)
+{
+    DWORD error;
+    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 /* full gets the full form of path, read against this process's current
    folder (a path relative to it, to its drive's root, or to a drive's own
    current folder, as D:file), where that names the very object that path
    names here: the full form drops trailing dots and spaces and folds . and
    .. by their letters, and so may name another. Else FALSE, and why:
-   REMOVER_PATH_TOO_LONG, or REMOVER_NO_FULL_FORM where it cannot be made
-   or names another object, or either names none. */
+   REMOVER_PATH_TOO_LONG, REMOVER_NOTHING_THERE where path names nothing,
+   or REMOVER_NO_FULL_FORM where the full form cannot be made or names
+   another object. */
 static BOOL FullForm(const wchar_t* path, wchar_t full[FORM_SIZE], int* why)
 {
+    wchar_t longForm[LONG_FORM_SIZE];
     BY_HANDLE_FILE_INFORMATION asGiven, asFull;
     const DWORD length = GetFullPathNameW(path, FORM_SIZE, full, NULL);
-    *why = length >= FORM_SIZE ? REMOVER_PATH_TOO_LONG : REMOVER_NO_FULL_FORM;
-    if (length == 0 || length >= FORM_SIZE)
+    *why = REMOVER_PATH_TOO_LONG;
+    if (length >= FORM_SIZE || LongForm(full, longForm) < 0)
+        return FALSE;
+    *why = NamesNothing(longForm) ? REMOVER_NOTHING_THERE : REMOVER_NO_FULL_FORM;
+    if (length == 0 || *why == REMOVER_NOTHING_THERE)
         return FALSE;
     if (CompareStringOrdinal(full, -1, path, -1, FALSE) == CSTR_EQUAL)
         return TRUE;
@@ -230,38 +260,19 @@ static BOOL FitsRemover(const wchar_t* path)
     return bytes > 0 && bytes <= REMOVER_PATH_BYTES;
 }
 
-/* Whether path starts with a drive and a backslash. */
-static BOOL HasDrive(const wchar_t* path)
-{
-    return path[0] != L'\0' && path[1] == L':' && path[2] == L'\\';
-}
-
 /* The short (8.3) form of path, where its volume has one: asked for its
-   long form (\\?\, \\?\UNC\), as Windows takes no longer path than
-   MAX_PATH otherwise, and given back in the form path has. FALSE when
-   there is none, or it does not fit size characters. */
+   long form, as Windows takes no longer path than MAX_PATH otherwise, and
+   given back in the form path has. FALSE when there is none, or it does
+   not fit size characters. */
 static BOOL ShortForm(const wchar_t* path, wchar_t* out, DWORD size)
 {
-    wchar_t asked[FORM_SIZE + LONG_PREFIX_MORE], given[FORM_SIZE + LONG_PREFIX_MORE];
-    const wchar_t* prefix = L"";
-    const wchar_t* restored = L"";
-    DWORD length, skipped = 0;
-    /* A \\?\ path, a device's and a relative one are asked as they are. */
-    if (HasDrive(path)) {
-        prefix = L"\\\\?\\";
-        skipped = 4;
-    } else if (StartsWith(path, L"\\\\") && !StartsWith(path, L"\\\\?\\") && !StartsWith(path, L"\\\\.\\")) {
-        prefix = L"\\\\?\\UNC";
-        path += 1;
-        skipped = 7;
-        restored = L"\\";
-    }
-    if (!Joined(asked, FORM_SIZE + LONG_PREFIX_MORE, prefix, path, L""))
-        return FALSE;
-    length = GetShortPathNameW(asked, given, FORM_SIZE + LONG_PREFIX_MORE);
-    return length != 0 && length < FORM_SIZE + LONG_PREFIX_MORE && length >= skipped &&
+    wchar_t asked[LONG_FORM_SIZE], given[LONG_FORM_SIZE];
+    const int skipped = LongForm(path, asked);
+    const DWORD length = GetShortPathNameW(asked, given, LONG_FORM_SIZE);
+    /* "\\?\UNC" stands for the first "\" of a share's path. */
+    return skipped >= 0 && length != 0 && length < LONG_FORM_SIZE && length >= (DWORD)skipped &&
            (skipped == 0 || CompareStringOrdinal(given, skipped, asked, skipped, TRUE) == CSTR_EQUAL) &&
-           Joined(out, size, restored, given + skipped, L"");
+           Joined(out, size, skipped == 7 ? L"\\" : L"", given + skipped, L"");
 }
 
 /* name gets the form of target that remover.exe takes: as FormForRemover
@@ -304,16 +315,6 @@ static BOOL HasRemoverWindow(DWORD processId)
     return FALSE;
 }
 
-/* Whether path names nothing now: no such file, or no such folder on
-   its way. */
-static BOOL NamesNothing(const wchar_t* path)
-{
-    DWORD error;
-    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
-        return FALSE;
-    error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
 
 /* What an ended remover.exe came to: a target that was there when it
    started and is gone now it deleted, which takes it a tick, so that a
@@ -352,21 +353,25 @@ static DWORD LeftOfHandOver(DWORD start)
     return spent < HAND_OVER_MS ? HAND_OVER_MS - spent : 0;
 }
 
-/* Waits until the resumed remover.exe has its window and has made its
-   first attempt (REMOVER_STARTED, or REMOVER_DENIED where that ended it
-   with the file left), or has ended without a window, as it does on a
-   path it refuses (REMOVER_REFUSED) and where it cannot make one
-   (REMOVER_NOT_STARTED). Idle is only a first sign: a program
-   may be idle before it has its window, under WOW64 the wait may return
-   early, and under Wine it may last its whole time-out. With neither
-   within HAND_OVER_MS of start, remover.exe is ended (REMOVER_NOT_STARTED). */
-static int AwaitHandOver(const PROCESS_INFORMATION* process, const wchar_t* target, BOOL targetWasThere,
-                         DWORD start)
+/* Waits until the resumed remover.exe has its window (REMOVER_STARTED),
+   or has ended without one, as it does on a path it refuses
+   (REMOVER_REFUSED) and where it cannot make one (REMOVER_NOT_STARTED).
+   For a read-only target, whose deletion Windows may refuse for good only
+   at remover.exe's first attempt (the class that deletes it with DELETE
+   alone is Windows 10 1809's, on NTFS), it waits for that attempt too:
+   REMOVER_DENIED where it ended remover.exe with the file left. Idle is
+   only a first sign: a program may be idle before it has its window,
+   under WOW64 the wait may return early, and under Wine it may last its
+   whole time-out. With neither within HAND_OVER_MS of start, remover.exe
+   is ended (REMOVER_NOT_STARTED). */
+static int AwaitHandOver(const PROCESS_INFORMATION* process, const wchar_t* target, DWORD attributes, DWORD start)
 {
+    const BOOL targetWasThere = attributes != INVALID_FILE_ATTRIBUTES;
     WaitForInputIdle(process->hProcess, LeftOfHandOver(start));
     do {
         if (HasRemoverWindow(process->dwProcessId)) {
-            if (WaitForSingleObject(process->hProcess, FIRST_ATTEMPT_MS) != WAIT_OBJECT_0)
+            if (!targetWasThere || (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
+                WaitForSingleObject(process->hProcess, FIRST_ATTEMPT_MS) != WAIT_OBJECT_0)
                 return REMOVER_STARTED;
             return EndedWith(target, targetWasThere, REMOVER_DENIED);
         }
@@ -378,13 +383,36 @@ static int AwaitHandOver(const PROCESS_INFORMATION* process, const wchar_t* targ
     return REMOVER_NOT_STARTED;
 }
 
+/* Whether Windows denies path's deletion for good to this caller, and so
+   to remover.exe, which runs with its token: an access list that refuses
+   the right to delete, a medium that is read-only (a CD's file system), or
+   a volume that says it is. A sharing violation (NSIS holds its exe with
+   read sharing only) says the right is there. */
+static BOOL DeletionDenied(const wchar_t* path)
+{
+    wchar_t volume[FORM_SIZE];
+    DWORD flags = 0, error;
+    HANDLE handle = CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (handle != INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
+    else if ((error = GetLastError()) == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+        return TRUE;
+    return GetVolumePathNameW(path, volume, FORM_SIZE) &&
+           GetVolumeInformationW(volume, NULL, 0, NULL, NULL, &flags, NULL, 0) &&
+           (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
 int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
 {
+    /* The bound counts from the call, copying and starting included. */
+    const DWORD start = GetTickCount();
     wchar_t target[FORM_SIZE], folder[MAX_PATH], copy[MAX_PATH + 16], name[REMOVER_NAME_SIZE],
         commandLine[MAX_PATH + 16 + REMOVER_NAME_SIZE + 4];
     STARTUPINFOW startup;
     PROCESS_INFORMATION process;
-    BOOL brokeAway, inJob = TRUE, targetWasThere;
+    BOOL brokeAway, inJob = TRUE;
+    DWORD attributes;
     int result;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
@@ -392,6 +420,8 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
        name another file. */
     if (!FullForm(path, target, &result))
         return result;
+    if (DeletionDenied(target))
+        return REMOVER_DENIED;
     if (!NameForRemover(target, name))
         return REMOVER_PATH_TOO_LONG;
     if (!MakePrivateFolder(folder))
@@ -408,7 +438,7 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
         RemoveDirectoryW(folder);
         return REMOVER_NOT_STARTED;
     }
-    targetWasThere = GetFileAttributesW(target) != INVALID_FILE_ATTRIBUTES;
+    attributes = GetFileAttributesW(target);
     brokeAway = CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB,
                                NULL, folder, &startup, &process);
     if (!brokeAway && !CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder,
@@ -430,9 +460,8 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
         /* remover.exe deletes the file that the path names when it starts,
            and only that file: it makes its window once it has identified
            it, and only then may the caller let go of the file. */
-        const DWORD start = GetTickCount();
         ResumeThread(process.hThread);
-        result = AwaitHandOver(&process, target, targetWasThere, start);
+        result = AwaitHandOver(&process, target, attributes, start);
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -15,7 +15,8 @@
    the file to DeleteAtReboot: not REMOVER_REFUSED, as remover.exe ends at
    once on a path that could name another file than the one meant, nor
    REMOVER_DENIED, as Windows denies the file's deletion for good, nor
-   REMOVER_NO_FULL_FORM, as the path may mean another file.
+   REMOVER_NO_FULL_FORM, as the path may mean another file, nor
+   REMOVER_NOTHING_THERE.
    A relative path (a drive-relative D:file too) means what it means to
    the caller, as to DeleteFileW: it is made full against the caller's
    current folder first, and only that full form is handed over, checked
@@ -34,22 +35,32 @@ enum {
                                        caller's, which kills nothing on close,
                                        or an outer one, whose limits nobody
                                        can read and which may end it */
-    REMOVER_DENIED = 6,             /* remover.exe gave the file up at its
-                                       first attempt: its deletion is denied
-                                       for good (a read-only medium, an access
-                                       list), and the file stays */
-    REMOVER_NO_FULL_FORM = 7        /* the path's full form, read against the
+    REMOVER_DENIED = 6,             /* Windows denies the file's deletion for
+                                       good (an access list, a read-only
+                                       medium or volume), as told before
+                                       remover.exe starts, or, for a
+                                       read-only file, at its first attempt:
+                                       the file stays */
+    REMOVER_NO_FULL_FORM = 7,       /* the path's full form, read against the
                                        caller's current folder, cannot be
                                        made, or names another file than the
                                        path as given: nothing is started */
+    REMOVER_NOTHING_THERE = 8       /* the path names no file at the call:
+                                       nothing is started */
 };
+
+/* The bound on DeleteAfterExit's wait for remover.exe's window, counted
+   from the call, copying and starting included: a scanner that looks at
+   a new program first may take seconds. */
+#define HAND_OVER_MS 5000
 
 /* Starts remover (the path of remover.exe, which is copied first into a
    new private folder) on target and returns REMOVER_STARTED once
    remover.exe's window exists, which it makes only once it has identified
-   the file, and its first attempt has not given the file up; else one of
-   the results above. It returns within HAND_OVER_MS (delete_after_exit.c)
-   of the start, and FIRST_ATTEMPT_MS more once the window exists. */
+   the file (for a read-only file, once its first attempt has not given
+   the file up); else one of the results above. It returns within
+   HAND_OVER_MS of the call, and for a read-only file
+   FIRST_ATTEMPT_MS more once the window exists. */
 int DeleteAfterExit(const wchar_t* remover, const wchar_t* target);
 
 /* TRUE for the results of DeleteAfterExit after which remover.exe cannot

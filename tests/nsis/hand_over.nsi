@@ -3,7 +3,7 @@
 ; this 32-bit program on, or off as ${DisableX64FSRedirection} turns it.
 ; Its exit status is the outcome: 0 handed over, 4 refused, 5 handed over
 ; in a job, 6 left to the reboot (10 if the reboot flag was not set with
-; it), 7 not possible, 9 denied; 8 anything else.
+; it), 7 not possible, 9 denied, 11 nothing to hand over; 8 anything else.
 ;   hand-over.exe /S /TARGET=<path> [/UNREDIRECTED]
 ; The environment variable HAND_OVER_APPEND, where set, is added to the
 ; path as a script adds strings, which NSIS cuts at its string size less
@@ -54,6 +54,8 @@ Section
             SetErrorLevel 7
         ${Case} "denied"
             SetErrorLevel 9
+        ${Case} "nothing to hand over"
+            SetErrorLevel 11
         ${CaseElse}
             SetErrorLevel 8
     ${EndSelect}

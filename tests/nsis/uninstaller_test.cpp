@@ -432,7 +432,8 @@ const Outcomes HEADER_OUTCOMES = {.handedOver = 0,      // "handed over"
                                   .handedOverInJob = 5, // "handed over, in a job"
                                   .refused = 4,         // "refused"
                                   .notHandedOver = 7,   // "not possible"
-                                  .denied = 9};         // "denied"
+                                  .denied = 9,          // "denied"
+                                  .nothingThere = 11};  // "nothing to hand over"
 
 // Where remover.nsh did not hand the held file over: nothing is left to
 // the next reboot under its name, nor under another, and it is as it was.
@@ -551,6 +552,12 @@ TEST_F(NsisAnsiHandOver, HandsOverNoBestFitLookAlike)
         GTEST_SKIP() << "no case for code page " << GetACP();
 }
 
+TEST_F(NsisHandOver, SaysNothingToHandOverWhereThePathNamesNoFile)
+{
+    ExpectNothingToHandOverWhereThePathNamesNoFile([](const std::wstring& target) { return RunHandOver(target); },
+                                                   HEADER_OUTCOMES);
+}
+
 TEST_F(NsisHandOver, CountsOnlyItsOwnRemoversWindow)
 {
     ExpectOnlyItsOwnRemoversWindowCounted(
@@ -604,12 +611,13 @@ TEST_F(NsisHandOver, ReadsTheJobsLimitsOnlyAfterARefusedBreakaway)
         HEADER_OUTCOMES);
 }
 
-// A System32 name too long for remover.exe: said so, never a crash. NSIS
-// cuts a string at 1024 characters.
-TEST_F(NsisHandOver, SaysALongSystem32NameIsNotPossible)
+// A long System32 name that names no file: said so, never a crash.
+TEST_F(NsisHandOver, SaysALongSystem32NameNamesNothing)
 {
+    // NSIS cuts its command line at its string size less one: past that,
+    // the path it gets names nothing too.
     ExpectLongSystem32NamesTooLong([](const std::wstring& target) { return RunHandOver(target); },
-                                   HEADER_OUTCOMES.notHandedOver);
+                                   HEADER_OUTCOMES, HEADER_OUTCOMES.nothingThere);
 }
 
 // On 64-bit Windows a 32-bit uninstaller's System32 is the 64-bit one with

@@ -13,12 +13,27 @@
 #undef MoveFileExW
 #undef GetFileInformationByHandle
 #undef CreateDirectoryW
+#undef CreateFileW
+#undef GetVolumeInformationW
+#undef CopyFileW
 
 static BOOL FakeIs(const char* name, const char* value)
 {
     char set[32] = "";
     GetEnvironmentVariableA(name, set, sizeof set);
     return lstrcmpA(set, value) == 0;
+}
+
+/* The number that the variable name holds, or 0. */
+static DWORD FakeNumber(const char* name)
+{
+    char value[16] = "";
+    DWORD number = 0;
+    const char* digit;
+    GetEnvironmentVariableA(name, value, sizeof value);
+    for (digit = value; *digit >= '0' && *digit <= '9'; ++digit)
+        number = number * 10 + (DWORD)(*digit - '0');
+    return number;
 }
 
 static BOOL JobIs(const char* jobs)
@@ -35,6 +50,7 @@ BOOL WINAPI FakeCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURI
                                LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags, LPVOID environment,
                                LPCWSTR folder, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION process)
 {
+    Sleep(FakeNumber("REMOVER_FAKE_SLOW_START_MS"));
     if ((flags & CREATE_BREAKAWAY_FROM_JOB) != 0 && BreakawayRefused()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -65,16 +81,39 @@ BOOL WINAPI FakeQueryInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informa
 
 DWORD WINAPI FakeResumeThread(HANDLE thread)
 {
-    char holdBack[16] = "";
     const DWORD suspended = ResumeThread(thread);
-    if (GetEnvironmentVariableA("REMOVER_FAKE_HOLD_BACK_MS", holdBack, sizeof holdBack) != 0) {
-        DWORD ms = 0;
-        const char* digit;
-        for (digit = holdBack; *digit >= '0' && *digit <= '9'; ++digit)
-            ms = ms * 10 + (DWORD)(*digit - '0');
-        Sleep(ms);
-    }
+    Sleep(FakeNumber("REMOVER_FAKE_HOLD_BACK_MS"));
     return suspended;
+}
+
+HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security,
+                              DWORD creation, DWORD flags, HANDLE templateFile)
+{
+    const DWORD error = FakeNumber("REMOVER_FAKE_DELETE_ERROR");
+    if ((access & DELETE) != 0 && error != 0) {
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(path, access, sharing, security, creation, flags, templateFile);
+}
+
+BOOL WINAPI FakeGetVolumeInformationW(LPCWSTR root, LPWSTR name, DWORD nameSize, LPDWORD serial,
+                                      LPDWORD componentLength, LPDWORD flags, LPWSTR fileSystem,
+                                      DWORD fileSystemSize)
+{
+    if (!GetVolumeInformationW(root, name, nameSize, serial, componentLength, flags, fileSystem, fileSystemSize))
+        return FALSE;
+    if (flags != NULL && FakeIs("REMOVER_FAKE_READ_ONLY_VOLUME", "1"))
+        *flags |= FILE_READ_ONLY_VOLUME;
+    return TRUE;
+}
+
+BOOL WINAPI FakeCopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists)
+{
+    wchar_t gone[MAX_PATH];
+    if (GetEnvironmentVariableW(L"REMOVER_FAKE_DELETE_AT_COPY", gone, MAX_PATH) != 0)
+        DeleteFileW(gone);
+    return CopyFileW(from, to, failIfExists);
 }
 
 DWORD WINAPI FakeGetShortPathNameW(LPCWSTR path, LPWSTR shortPath, DWORD size)

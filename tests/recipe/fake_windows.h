@@ -20,6 +20,14 @@
      REMOVER_FAKE_FOLDER_INDEX  folders' file indices differ in their high
                                 words only, as NTFS's may (the low word 1,
                                 the high word the real low one)
+     REMOVER_FAKE_DELETE_ERROR  every open with the right to delete fails
+                                with this error (5 an access list, 19 a
+                                read-only medium; Wine as root grants all)
+     REMOVER_FAKE_READ_ONLY_VOLUME  every volume says it is read-only
+     REMOVER_FAKE_SLOW_START_MS  CreateProcessW takes this long first, as on
+                                a starved machine
+     REMOVER_FAKE_DELETE_AT_COPY  this file is deleted while remover.exe is
+                                copied, as by another process in a race
      REMOVER_FAKE_RECORD_ACCESS_LIST  a file that the access list asked for
                                 each new folder is written to, in SDDL as
                                 UTF-16, or "none" (Wine reads a protected
@@ -41,6 +49,12 @@ UINT WINAPI FakeGetDriveTypeW(LPCWSTR root);
 BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 BOOL WINAPI FakeGetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 BOOL WINAPI FakeCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
+HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security,
+                              DWORD creation, DWORD flags, HANDLE templateFile);
+BOOL WINAPI FakeGetVolumeInformationW(LPCWSTR root, LPWSTR name, DWORD nameSize, LPDWORD serial,
+                                      LPDWORD componentLength, LPDWORD flags, LPWSTR fileSystem,
+                                      DWORD fileSystemSize);
+BOOL WINAPI FakeCopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
 HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
                                 int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 
@@ -54,3 +68,6 @@ HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR 
 #define MoveFileExW FakeMoveFileExW
 #define GetFileInformationByHandle FakeGetFileInformationByHandle
 #define CreateDirectoryW FakeCreateDirectoryW
+#define CreateFileW FakeCreateFileW
+#define GetVolumeInformationW FakeGetVolumeInformationW
+#define CopyFileW FakeCopyFileW

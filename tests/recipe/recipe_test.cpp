@@ -278,7 +278,8 @@ Outcomes RecipeOutcomes(DWORD notHandedOver)
             .handedOverInJob = STARTED_IN_JOB,
             .refused = REFUSED,
             .notHandedOver = notHandedOver,
-            .denied = REMOVER_DENIED};
+            .denied = REMOVER_DENIED,
+            .nothingThere = REMOVER_NOTHING_THERE};
 }
 
 // The recipe's DeleteAfterExit on a held file, from inside each kind of job
@@ -310,6 +311,13 @@ TEST_F(RecipeHandOver, HandsOverARelativePathAsTheCallerMeansIt)
 {
     ExpectARelativePathToMeanTheCallersFile(
         [](const std::wstring& target) { return RunDriver("recipe_driver.exe", target); }, RecipeOutcomes(NOT_STARTED));
+}
+
+TEST_F(RecipeHandOver, SaysNothingToHandOverWhereThePathNamesNoFile)
+{
+    ExpectNothingToHandOverWhereThePathNamesNoFile(
+        [](const std::wstring& target) { return RunDriver("recipe_driver.exe", target, L" fall-back"); },
+        RecipeOutcomes(NOT_STARTED));
 }
 
 TEST_F(RecipeHandOver, CountsOnlyItsOwnRemoversWindow)
@@ -400,38 +408,111 @@ TEST_F(RecipeHandOver, SaysALongSystem32NameIsTooLong)
     for (const std::string& driver : drivers) {
         SCOPED_TRACE(driver);
         ExpectLongSystem32NamesTooLong([&](const std::wstring& target) { return RunDriver(driver, target); },
-                                       PATH_TOO_LONG);
+                                       RecipeOutcomes(PATH_TOO_LONG), PATH_TOO_LONG);
     }
 }
 
 // A caller that loses the CPU right after it has resumed remover.exe may
 // look only once remover.exe has deleted a file that nobody holds, at its
-// first tick, and ended: that is a hand-over done, never a refusal. A
-// path that named no file when remover.exe started is still refused.
+// first tick, and ended: that is a hand-over done, never a refusal. A file
+// that another process deleted in a race, after the call began and before
+// remover.exe started, is still refused.
 TEST_F(RecipeHandOver, SaysHandedOverWhenRemoverHasEndedWithTheFileGone)
 {
     const struct {
         const char* what;
-        bool fileThere;
+        bool deletedAtCopy;
         DWORD status;
     } cases[] = {
-        {"a file nobody holds", true, REMOVER_STARTED},
-        {"no file", false, REFUSED},
+        {"a file nobody holds", false, REMOVER_STARTED},
+        {"a file deleted by another while remover.exe is copied", true, REFUSED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MakeFolder("App");
-        if (c.fileThere)
-            MakeFile("App\\uninstall.exe");
+        MakeFile("App\\uninstall.exe");
+        const std::string target = PathOf("App\\uninstall.exe");
         SetEnvironmentVariableA("REMOVER_FAKE_HOLD_BACK_MS", "1500");
-        const DWORD status = RunDriver("recipe_fake_driver.exe", Widen(PathOf("App\\uninstall.exe")));
+        SetEnvironmentVariableA("REMOVER_FAKE_DELETE_AT_COPY", c.deletedAtCopy ? target.c_str() : nullptr);
+        const DWORD status = RunDriver("recipe_fake_driver.exe", Widen(target));
         SetEnvironmentVariableA("REMOVER_FAKE_HOLD_BACK_MS", nullptr);
+        SetEnvironmentVariableA("REMOVER_FAKE_DELETE_AT_COPY", nullptr);
         EXPECT_EQ(c.status, status);
-        EXPECT_EQ(!c.fileThere, Exists("App"));
+        EXPECT_EQ(c.deletedAtCopy, Exists("App"));
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
         std::error_code ignored;
         fs::remove_all(PathOf("App"), ignored);
     }
+}
+
+// A deletion that Windows denies for good is known before remover.exe
+// starts, with the caller's own token, which remover.exe gets: an open
+// with the right to delete fails (an access list, a read-only medium), or
+// the volume says it is read-only (faked, as Wine as root grants every
+// deletion). "Denied", and nothing is copied or started. A holder that
+// shares no deletion is no denial: the file is handed over.
+TEST_F(RecipeHandOver, TellsADenialBeforeStartingRemover)
+{
+    const struct {
+        const char* what;
+        const char* fake;
+        const char* value;
+        DWORD status;
+    } cases[] = {
+        {"an access list", "REMOVER_FAKE_DELETE_ERROR", "5", REMOVER_DENIED},
+        {"a read-only medium", "REMOVER_FAKE_DELETE_ERROR", "19", REMOVER_DENIED},
+        {"a read-only volume", "REMOVER_FAKE_READ_ONLY_VOLUME", "1", REMOVER_DENIED},
+        {"a holder that shares no deletion", "REMOVER_FAKE_DELETE_ERROR", "32", REMOVER_STARTED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFolder("App");
+        const std::string target = PathOf("App\\uninstall.exe");
+        HANDLE held = HoldNewFile(target);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        const std::set<fs::path> privateFolders = PrivateFolders();
+        SetEnvironmentVariableA(c.fake, c.value);
+        const DWORD status = RunDriver("recipe_fake_driver.exe", Widen(target));
+        SetEnvironmentVariableA(c.fake, nullptr);
+        EXPECT_EQ(c.status, status);
+        const std::vector<fs::path> made = NewPrivateFolders(privateFolders);
+        EXPECT_EQ(c.status == REMOVER_STARTED ? 1u : 0u, made.size()) << "copies of remover.exe";
+        CloseHandle(held);
+        if (c.status == REMOVER_STARTED)
+            EXPECT_LT(0, WaitUntilGone(target, HANG_MS));
+        else
+            EXPECT_TRUE(PathExists(target));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        std::error_code ignored;
+        fs::remove_all(PathOf("App"), ignored);
+        for (const fs::path& folder : made)
+            fs::remove_all(folder, ignored);
+    }
+}
+
+// The bound counts from the call: a caller on a starved machine, where
+// starting remover.exe alone takes seconds (faked), still returns within
+// HAND_OVER_MS and what ending remover.exe takes, here from a stand-in
+// that never makes its window.
+TEST_F(RecipeHandOver, ReturnsWithinTheBoundFromTheCall)
+{
+    MakeFolder("App");
+    const std::string target = PathOf("App\\uninstall.exe");
+    HANDLE held = HoldNewFile(target);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    SetEnvironmentVariableA("REMOVER_FAKE_SLOW_START_MS", "3000");
+    SetEnvironmentVariableA("REMOVER_STAND_IN", "never");
+    const double started = NowMs();
+    const DWORD status = RunDriver("recipe_fake_driver.exe", Widen(target), L"", NO_JOB, NO_JOB,
+                                   Widen(ProgramFolder() + "stand_in_remover.exe"));
+    const double spent = NowMs() - started;
+    SetEnvironmentVariableA("REMOVER_FAKE_SLOW_START_MS", nullptr);
+    SetEnvironmentVariableA("REMOVER_STAND_IN", nullptr);
+    CloseHandle(held);
+    EXPECT_EQ(NOT_STARTED, status);
+    // Starting the driver and ending the stand-in take a little more.
+    EXPECT_LT(spent, HAND_OVER_MS + 1500.0);
+    EXPECT_FALSE(StandInRuns());
 }
 
 // Windows takes a path of MAX_PATH characters or more for its short form
@@ -580,6 +661,7 @@ TEST_F(RecipeHandOver, AsksForAPrivateFolderOfSystemAndAdministratorsAlone)
     if (!IsElevated())
         GTEST_SKIP() << "this process is not elevated: the recipe asks for no access list";
     MakeFolder("App");
+    MakeFile("App\\uninstall.exe");
     const std::string record = PathOf("access-list.txt");
     SetEnvironmentVariableA("REMOVER_FAKE_RECORD_ACCESS_LIST", record.c_str());
     const std::set<fs::path> privateFolders = PrivateFolders();

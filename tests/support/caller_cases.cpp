@@ -120,7 +120,9 @@ void CallerCases::ExpectARelativePathToMeanTheCallersFile(const HandOver& handOv
     const std::string removersRoot = privateBase.substr(0, 2);
     const bool otherDrive = GetDriveTypeW(L"Z:\\") > DRIVE_NO_ROOT_DIR && lstrcmpiA(removersRoot.c_str(), "Z:") != 0;
     const std::string otherRoot = "Z:";
-    const std::string fromRoot = "\\tmp\\remover-relative-" + std::to_string(GetCurrentProcessId());
+    // Named after this test's own scratch folder: Wine's process ids repeat
+    // across prefixes, whose suites run side by side.
+    const std::string fromRoot = "\\tmp\\" + fs::path(PathOf("Rel")).parent_path().filename().string();
     const struct {
         const char* what;
         std::string callersFolder; // its current folder
@@ -172,14 +174,18 @@ void CallerCases::ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, con
         const char* what;
         Remover remover;
         const char* behaviour;
+        bool readOnly;
         DWORD status;
     } cases[] = {
-        {"idle before its window", Remover::StandIn, "late", outcomes.handedOver},
-        {"ending at once", Remover::StandIn, "ends", outcomes.refused},
-        {"never making its window", Remover::StandIn, "never", outcomes.notHandedOver},
-        {"never idle, for longer than the caller waits", Remover::StandIn, "busy", outcomes.notHandedOver},
-        {"giving the file up at its first attempt", Remover::StandIn, "gives-up", outcomes.denied},
-        {"a file that is no program", Remover::Unstartable, "", outcomes.notHandedOver},
+        {"idle before its window", Remover::StandIn, "late", false, outcomes.handedOver},
+        {"ending at once", Remover::StandIn, "ends", false, outcomes.refused},
+        {"never making its window", Remover::StandIn, "never", false, outcomes.notHandedOver},
+        {"never idle, for longer than the caller waits", Remover::StandIn, "busy", false, outcomes.notHandedOver},
+        // Only a read-only file's deletion may be denied at the first tick
+        // alone; the caller waits for it only there.
+        {"giving a read-only file up at its first attempt", Remover::StandIn, "gives-up", true, outcomes.denied},
+        {"giving a file up after its window", Remover::StandIn, "gives-up", false, outcomes.handedOver},
+        {"a file that is no program", Remover::Unstartable, "", false, outcomes.notHandedOver},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,6 +193,8 @@ void CallerCases::ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, con
         const std::string target = PathOf("App\\uninstall.exe");
         HANDLE held = HoldNewFile(target);
         ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        if (c.readOnly)
+            ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
         SetEnvironmentVariableA("REMOVER_STAND_IN", c.behaviour);
         const std::set<fs::path> privateFolders = PrivateFolders();
 
@@ -204,6 +212,7 @@ void CallerCases::ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, con
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
         CloseHandle(held);
         EXPECT_TRUE(fs::exists(target)) << "a stand-in deletes nothing";
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
         fs::remove_all(PathOf("App"));
         std::error_code ignored;
         for (const fs::path& folder : made)
@@ -432,13 +441,32 @@ void CallerCases::ExpectTheSystem32FileMeantGoes(const std::vector<System32Case>
 }
 
 void CallerCases::ExpectLongSystem32NamesTooLong(const std::function<DWORD(const std::wstring& target)>& handOver,
-                                                 DWORD tooLongStatus)
+                                                 const Outcomes& outcomes, DWORD tooLongStatus)
 {
     wchar_t folder[MAX_PATH];
     const std::wstring system32 = std::wstring(folder, GetSystemDirectoryW(folder, MAX_PATH)) + L"\\";
     for (size_t length : {240, 300, 600, 900, 2000}) {
         SCOPED_TRACE(length);
-        EXPECT_EQ(tooLongStatus, handOver(system32 + std::wstring(length, L'x')));
+        EXPECT_EQ(length < 1000 ? outcomes.nothingThere : tooLongStatus,
+                  handOver(system32 + std::wstring(length, L'x')));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    }
+}
+
+void CallerCases::ExpectNothingToHandOverWhereThePathNamesNoFile(const HandOver& handOver, const Outcomes& outcomes)
+{
+    MakeFolder("App");
+    wchar_t start[MAX_PATH];
+    ASSERT_NE(0u, GetCurrentDirectoryW(MAX_PATH, start));
+    for (const std::string& path : {PathOf("App\\uninstall.exe"), PathOf("Gone\\uninstall.exe"),
+                                    std::string("uninstall.exe")}) {
+        SCOPED_TRACE(path);
+        const std::set<fs::path> privateFolders = PrivateFolders();
+        SetCurrentDirectoryA(PathOf("App").c_str());
+        const DWORD status = handOver(Widen(path));
+        SetCurrentDirectoryW(start);
+        EXPECT_EQ(outcomes.nothingThere, status);
+        EXPECT_TRUE(NewPrivateFolders(privateFolders).empty()) << "remover.exe was copied";
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     }
 }

@@ -39,8 +39,11 @@ struct Outcomes {
     // no window in time, a job it would die with) and the file is held
     // without delete sharing, as a running exe is.
     DWORD notHandedOver;
-    // remover.exe gave the file up at its first attempt.
+    // Windows denies the file's deletion for good: told before remover.exe
+    // starts, or at its first attempt for a read-only file.
     DWORD denied;
+    // The path names no file at the call.
+    DWORD nothingThere;
 };
 
 // What stands in for remover.exe in a hand-over.
@@ -99,10 +102,10 @@ protected:
     // Each way remover.exe can fail its caller: a window only after it is
     // idle, an end at once, no window ever, never idle for longer than the
     // caller waits, an end at its first attempt, no start at all. The
-    // caller returns handed over only once the window exists and the
-    // first attempt has not ended it, refused on the end, denied on the
-    // end after the window, and else ends what it started and says it did
-    // not hand the file over; afterNoHandOver checks what else it did then
+    // caller returns handed over only once the window exists (for a
+    // read-only file, once the first attempt has not ended it), refused on
+    // the end, denied on the end after the window, and else ends what it
+    // started and says it did not hand the file over; afterNoHandOver checks what else it did then
     // (its fall-back). Where it did not hand the file over, it leaves no
     // copy of remover.exe, nor its private folder.
     void ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, const Outcomes& outcomes,
@@ -166,9 +169,13 @@ protected:
     // (no option) hands the System32 path over unchanged, and the file goes.
     void ExpectTheSystem32FileMeantGoes(const std::vector<System32Case>& cases, const HandOverAs& handOver);
 
-    // A file in System32 whose name has 240 characters or more (to 2000) is
-    // too long, never a crash: the caller
-    // returns tooLongStatus.
+    // A name in System32 of 240 characters or more (to 2000), which names
+    // no file, is never a crash: the caller says there is nothing to hand
+    // over, or, past the longest path it works on, that it is too long.
     void ExpectLongSystem32NamesTooLong(const std::function<DWORD(const std::wstring& target)>& handOver,
-                                        DWORD tooLongStatus);
+                                        const Outcomes& outcomes, DWORD tooLongStatus);
+
+    // A path that names no file, relative or not: the caller says so, and
+    // starts nothing.
+    void ExpectNothingToHandOverWhereThePathNamesNoFile(const HandOver& handOver, const Outcomes& outcomes);
 };

@@ -3,7 +3,7 @@
 # it cannot include the program's contract, and each must be the
 # contract's. Its bound on the wait for the window is its own, and the
 # header and the guide must give that figure.
-#   cmake -DCONTRACT=... -DRECIPE=... -DHEADER=... -DGUIDE=... -P check_callers_contract.cmake
+#   cmake -DCONTRACT=... -DRECIPE=... -DRECIPE_HEADER=... -DHEADER=... -DGUIDE=... -P check_callers_contract.cmake
 
 # value(FILE REGEX VARIABLE): the first group of REGEX on its line of FILE.
 function(value file regex variable)
@@ -24,7 +24,7 @@ if(NOT recipe_class STREQUAL class OR NOT recipe_period STREQUAL period)
         "not the contract's \"${class}\" and ${period}")
 endif()
 
-value(${RECIPE} "^#define HAND_OVER_MS ([0-9]+)$" bound)
+value(${RECIPE_HEADER} "^#define HAND_OVER_MS ([0-9]+)$" bound)
 math(EXPR seconds "${bound} / 1000")
 foreach(file IN ITEMS ${HEADER} ${GUIDE})
     file(READ ${file} text)

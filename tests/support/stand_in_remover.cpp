@@ -10,9 +10,9 @@
 //   never   idle at once, and never a window;
 //   busy    never idle (it has no message queue) and never a window, for
 //           BUSY_MS, longer than its callers wait, then ends;
-//   gives-up its window at once, then ends GIVE_UP_MS later, before the
-//           first tick of remover.exe's timer, at which remover.exe ends
-//           where the file's deletion is denied for good: so the caller,
+//   gives-up its window at once, then ends at the first tick of
+//           remover.exe's timer, as remover.exe ends there where the
+//           deletion of a read-only file is denied for good: so the caller,
 //           waiting a period and more for that tick, sees the end.
 // Its window ends it on WM_CLOSE, and it ends by itself after LIFE_MS.
 // While it runs it holds the mutex STAND_IN_MUTEX, which tells a test
@@ -27,7 +27,7 @@ namespace {
 
 constexpr DWORD LATE_WINDOW_MS = 1500;
 constexpr DWORD BUSY_MS = 7000;
-constexpr DWORD GIVE_UP_MS = 100;
+constexpr DWORD GIVE_UP_MS = REMOVE_TIMER_MS;
 constexpr DWORD LIFE_MS = 20000;
 
 void RecordCommandLine()
