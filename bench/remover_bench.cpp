@@ -4,6 +4,9 @@
 //                                   over the same random hold times
 //   remover_bench idle SUBJECT S    three of remover or batch waiting S seconds
 //                                   on held files, for their CPU to be read
+//   remover_bench handover RUNS     a hand-over of a held file, by the C
+//                                   recipe and by the NSIS plug-in, beside
+//                                   remover.exe's own time to its window
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,10 @@
 #include <vector>
 
 #include "harness.h"
+
+extern "C" {
+#include "delete_after_exit.h"
+}
 
 namespace {
 
@@ -129,16 +136,115 @@ void PrintLatencyRow(const char* name, const std::vector<double>& latencies)
                 median / PERIOD_MS, p95 / PERIOD_MS, max / PERIOD_MS);
 }
 
+void PrintTimeRow(const char* name, const std::vector<double>& times)
+{
+    std::printf("  %-28s %8.1f %8.1f %8.1f\n", name, Percentile(times, 0), Median(times), Percentile(times, 1));
+}
+
+// An entry of NSIS's stack, as the plug-in takes it: NSIS allocates each
+// with room for its string size.
+struct StackEntry {
+    StackEntry* next;
+    wchar_t text[1];
+};
+constexpr int NSIS_STRING_SIZE = 1024;
+typedef void(__cdecl* HandOverFunction)(HWND, int, wchar_t*, StackEntry**, void*);
+
+void Push(StackEntry** top, const std::wstring& text)
+{
+    auto* entry = static_cast<StackEntry*>(GlobalAlloc(GPTR, sizeof(StackEntry) + NSIS_STRING_SIZE * sizeof(wchar_t)));
+    lstrcpynW(entry->text, text.c_str(), NSIS_STRING_SIZE);
+    entry->next = *top;
+    *top = entry;
+}
+
+// The x86-unicode plug-in's HandOver as remover.nsh calls it, its stack
+// freed after.
+void PluginHandOver(HandOverFunction handOver, const std::wstring& remover, const std::wstring& target)
+{
+    static wchar_t variables[NSIS_STRING_SIZE * 25];
+    StackEntry* top = nullptr;
+    Push(&top, target);
+    Push(&top, remover);
+    handOver(nullptr, NSIS_STRING_SIZE, variables, &top, nullptr);
+    while (top != nullptr) {
+        StackEntry* next = top->next;
+        GlobalFree(top);
+        top = next;
+    }
+}
+
+// Each run holds a new file and times, in turn: remover.exe started on it
+// until its window exists, DeleteAfterExit, and the plug-in's HandOver,
+// each to its return; each remover.exe is then closed.
+int MeasureHandOvers(const std::string& scratch, int runs)
+{
+    const std::wstring remover = Widen(ProgramFolder() + "remover.exe");
+    HMODULE plugin = LoadLibraryW(Widen(ProgramFolder() + "Plugins\\x86-unicode\\RemoverPlugin.dll").c_str());
+    auto handOver = reinterpret_cast<HandOverFunction>(
+        reinterpret_cast<void*>(plugin != nullptr ? GetProcAddress(plugin, "HandOver") : nullptr));
+    if (handOver == nullptr) {
+        std::fprintf(stderr, "cannot load the x86-unicode plug-in\n");
+        return 1;
+    }
+    std::vector<double> window, recipe, pluginTimes;
+    const auto closeRemovers = [] {
+        while (HWND found = FindWindowA(REMOVER_CLASS_NAME_TEXT, nullptr)) {
+            PostMessageA(found, WM_CLOSE, 0, 0);
+            Sleep(10);
+        }
+        WaitUntilNoRemoverWindow(HANG_MS);
+    };
+    for (int i = 0; i < runs; ++i) {
+        const std::string target = scratch + "\\hand-over " + std::to_string(i) + ".exe";
+        HANDLE held = HoldNewFile(target);
+        PROCESS_INFORMATION process;
+        double started = NowMs();
+        if (held == INVALID_HANDLE_VALUE || !StartProcess(ProgramFolder() + "remover.exe", "remover.exe " + target, process) ||
+            WaitForRemoverWindow(process.dwProcessId, HANG_MS) == nullptr) {
+            std::fprintf(stderr, "cannot start remover.exe on a held file\n");
+            return 1;
+        }
+        window.push_back(NowMs() - started);
+        closeRemovers();
+        FinishProcess(process, static_cast<DWORD>(HANG_MS));
+        started = NowMs();
+        const int result = DeleteAfterExit(remover.c_str(), Widen(target).c_str());
+        recipe.push_back(NowMs() - started);
+        closeRemovers();
+        started = NowMs();
+        PluginHandOver(handOver, remover, Widen(target));
+        pluginTimes.push_back(NowMs() - started);
+        closeRemovers();
+        CloseHandle(held);
+        DeleteFileA(target.c_str());
+        if (result != REMOVER_STARTED) {
+            std::fprintf(stderr, "DeleteAfterExit gave %d\n", result);
+            return 1;
+        }
+    }
+    std::printf("Hand-over of a held file, %d calls each (ms)\n", runs);
+    std::printf("  %-28s %8s %8s %8s\n", "", "min", "median", "max");
+    PrintTimeRow("remover.exe to its window", window);
+    PrintTimeRow("DeleteAfterExit (C recipe)", recipe);
+    PrintTimeRow("HandOver (NSIS plug-in)", pluginTimes);
+    std::printf("  median over remover.exe's window: recipe %+.1f, plug-in %+.1f\n", Median(recipe) - Median(window),
+                Median(pluginTimes) - Median(window));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "latency" && argc == 3) || (mode == "idle" && argc == 4))) {
-        std::fprintf(stderr, "usage: remover_bench latency RUNS | idle remover|batch SECONDS\n");
+    if (!((mode == "latency" && argc == 3) || (mode == "idle" && argc == 4) || (mode == "handover" && argc == 3))) {
+        std::fprintf(stderr, "usage: remover_bench latency RUNS | idle remover|batch SECONDS | handover RUNS\n");
         return 2;
     }
     const std::string scratch = MakeScratchFolder("remover bench");
+    if (mode == "handover")
+        return MeasureHandOvers(scratch, std::max(1, std::atoi(argv[2])));
 
     char systemFolder[MAX_PATH];
     GetSystemDirectoryA(systemFolder, MAX_PATH);
