@@ -73,10 +73,18 @@ static BOOL ToWide(const TCHAR* text, wchar_t* out, int size)
     return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, out, size) != 0;
 }
 
+/* out = text in the ANSI code page, cut at a character to fit size bytes
+   with its terminator: WideCharToMultiByte writes nothing where it does
+   not fit whole. */
 static void FromWide(const wchar_t* text, TCHAR* out, int size)
 {
-    if (WideCharToMultiByte(CP_ACP, 0, text, -1, out, size, NULL, NULL) == 0)
-        out[0] = '\0';
+    int length = lstrlenW(text), written = 0;
+    while (length > 0 && (written = WideCharToMultiByte(CP_ACP, 0, text, length, out, size - 1, NULL, NULL)) == 0) {
+        --length;
+        if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF)
+            --length;
+    }
+    out[written] = '\0';
 }
 
 /* The most bytes a name of MAX_PATH characters takes in a code page. */

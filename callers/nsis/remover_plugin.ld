@@ -1,6 +1,8 @@
-/* The plug-in's image: its code and constants in one section, then the
-   export and import tables and the relocations, each in the section whose
-   name the loader's directories are found by; nothing else is linked. */
+/* The plug-in's image: its code, constants and unwind codes in one
+   section, then the table of unwind data (64-bit only), the export and
+   import tables and the
+   relocations, each in the section whose name the loader's directories are
+   found by; nothing else is linked. */
 SECTIONS
 {
   . = SIZEOF_HEADERS;
@@ -9,8 +11,10 @@ SECTIONS
   {
     *(.text) *(SORT(.text$*)) *(.text.*)
     *(.rdata) *(SORT(.rdata$*))
+    *(.xdata*)
   }
   .bss BLOCK(__section_alignment__) : { *(.bss) *(COMMON) }
+  .pdata BLOCK(__section_alignment__) : { *(.pdata*) }
   .edata BLOCK(__section_alignment__) : { *(.edata) }
   .idata BLOCK(__section_alignment__) :
   {

@@ -302,6 +302,17 @@ static BOOL DiesWithCallersJob(void)
     return (limits.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) != 0;
 }
 
+/* True when the caller's own job keeps its processes from the handles of
+   windows outside it (JOB_OBJECT_UILIMIT_HANDLES): the window of a
+   remover.exe that left the job would be one this caller may not use. */
+static BOOL JobHidesOutsideWindows(void)
+{
+    JOBOBJECT_BASIC_UI_RESTRICTIONS restrictions = {0};
+    return QueryInformationJobObject(NULL, JobObjectBasicUIRestrictions, &restrictions, sizeof restrictions,
+                                     NULL) &&
+           (restrictions.UIRestrictionsClass & JOB_OBJECT_UILIMIT_HANDLES) != 0;
+}
+
 /* True when a top-level window of remover.exe's class belongs to processId. */
 static BOOL HasRemoverWindow(DWORD processId)
 {
@@ -439,7 +450,9 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
         return REMOVER_NOT_STARTED;
     }
     attributes = GetFileAttributesW(target);
-    brokeAway = CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB,
+    /* A job that hides outside windows and kills nothing is stayed in. */
+    brokeAway = !(JobHidesOutsideWindows() && !DiesWithCallersJob()) &&
+                CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB,
                                NULL, folder, &startup, &process);
     if (!brokeAway && !CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder,
                                       &startup, &process)) {

@@ -186,13 +186,16 @@ static DeletionOutcome Marked(bool marked)
     return marked ? DELETION_ACCEPTED : DELETION_NOT_YET;
 }
 
-// A read-only file refuses deletion; the caller asked for it to go, so it
+// A file on a read-only volume stays for good: it may take the deletion and
+// skip it. A read-only file refuses deletion; the caller asked for it to go, so it
 // goes all the same, as with del /f: where the system can, with the flag
 // left as it is, else with the flag cleared first. A file still refused (a
 // running exe, say) gets it back. Where the right to clear it was denied
 // and the system cannot delete it without, nothing more can be tried.
 static DeletionOutcome DeleteFileThroughHandle(HANDLE file, DWORD attributes)
 {
+    if (IsOnReadOnlyVolume(file))
+        return DELETION_DENIED;
     if (MarkForDeletion(file))
         return DELETION_ACCEPTED;
     if ((attributes & FILE_ATTRIBUTE_READONLY) == 0)

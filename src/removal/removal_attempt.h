@@ -40,8 +40,9 @@ inline constexpr DWORD LASTING_DENIALS[] = {ERROR_ACCESS_DENIED, ERROR_WRITE_PRO
 // recorded folder is removed if it is empty, or stays once it has been
 // kept (not empty, or in use) for FOLDER_RETRY_MS, and TargetPath holds
 // its path; or the name has gone, or names another file or new content,
-// without this program's deletion, or the file is refused for good, and
-// nothing is touched. False: the file is still held, or deleted but its
-// name kept by a holder that shares deletion, or its folder still kept
-// for a moment, and a later attempt tries again.
+// without this program's deletion, or the file is refused for good (on a
+// volume that says it is read-only too), and nothing is touched. False:
+// the file is still held, or deleted but its name kept by a holder that
+// shares deletion, or its folder still kept for a moment, and a later
+// attempt tries again.
 bool TryRemoveTarget();

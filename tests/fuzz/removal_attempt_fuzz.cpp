@@ -34,7 +34,8 @@
 //      opened for deletion fail; bit 7 FileIdInfo answered at start only
 //   2  the access list (a target only): % 8, 1 denies deletion, 2 denies
 //      writing attributes, 3 the open for deletion meets an error: bits 3-7
-//      as a number % (lasting denials but the first, then 53, 64, 362, 6800)
+//      as a number % 8, from the table of errors below; 4 the volume says
+//      it is read-only
 //   3… one event a tick, % 10, as ApplyEvent in simulated_platform.cpp lists
 // tests/fuzz/named holds inputs written so, each named for what it reaches;
 // named_inputs_check (the test fuzz_named_inputs) holds them to it.
@@ -43,7 +44,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "removal_attempt.h"
 #include "simulated_platform.h"
@@ -108,17 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t access = script.Next();
         world.objects[original].deniesDelete = access % 8 == 1;
         world.objects[original].deniesWriteAttributes = access % 8 == 2;
-        // Errors that an open for deletion may meet: the lasting denials
-        // (but access denied, which deniesDelete stands for), then some
-        // that pass.
+        world.readOnlyVolume = access % 8 == 4;
+        // Errors that an open for deletion may meet, written out here so
+        // that an input keeps its meaning whatever the program's own list
+        // holds: a read-only medium, which will not pass (access denied is
+        // deniesDelete's), and some that pass. A new one takes a repeated
+        // row's place.
         if (access % 8 == 3) {
-            static_assert(LASTING_DENIALS[0] == ERROR_ACCESS_DENIED, "deniesDelete stands for the first");
-            const DWORD passing[] = {53, 64, 362, 6800};
-            constexpr size_t lasting = std::size(LASTING_DENIALS) - 1;
-            const size_t error = (access >> 3) % (lasting + std::size(passing));
-            world.objects[original].deleteError =
-                error < lasting ? LASTING_DENIALS[1 + error] : passing[error - lasting];
-            world.objects[original].errorPasses = error >= lasting;
+            const struct {
+                DWORD error;
+                bool passes;
+            } errors[8] = {{ERROR_WRITE_PROTECT, false}, {53, true}, {64, true}, {362, true},
+                           {6800, true}, {ERROR_WRITE_PROTECT, false}, {53, true}, {64, true}};
+            world.objects[original].deleteError = errors[(access >> 3) % 8].error;
+            world.objects[original].errorPasses = errors[(access >> 3) % 8].passes;
         }
     }
     const bool wasReadOnly = original >= 0 && world.objects[original].readOnly;
@@ -135,10 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const Object& target = world.objects[original];
     // Denied for good: at once. Read-only with the right to clear the flag
-    // denied, where the system cannot delete it without: once a holder
-    // without delete sharing lets the program open it for deletion.
+    // denied, where the system cannot delete it without, or on a volume
+    // that says it is read-only: once a holder without delete sharing lets
+    // the program open it for deletion.
     const bool deniedForGood = target.deniesDelete || (target.deleteError != 0 && !target.errorPasses);
     const bool readOnlyForGood = target.readOnly && target.deniesWriteAttributes && !world.takesDispositionEx;
+    const bool deniedOnceOpened = readOnlyForGood || world.readOnlyVolume;
     const bool runningReadOnlyWithoutAttributeRight = target.readOnly && target.deniesWriteAttributes && target.running;
     const bool folderIsALink = world.objects[world.originalFolder].reparsePoint;
     int nameGoneTick = -1; // the tick at which the name went by the program's deletion
@@ -159,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool kept = world.holder == original && world.holderSharing != NO_HOLDER;
             const bool heldAgainstDeletion = kept && (world.holderSharing & FILE_SHARE_DELETE) == 0;
             // An identity that could not be read this tick defers that to the next.
-            const bool endsNow = (deniedForGood || (readOnlyForGood && !heldAgainstDeletion)) && !target.pending;
+            const bool endsNow = (deniedForGood || (deniedOnceOpened && !heldAgainstDeletion)) && !target.pending;
             Check(ended == endsNow || (hiccup && !ended));
             // Nothing keeps it from going: then it went.
             if (!ended && !kept && target.deleteError == 0 && !target.running && !target.pendingByOthers && !hiccup)

@@ -302,6 +302,11 @@ BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id)
     return 1;
 }
 
+BOOL IsOnReadOnlyVolume(HANDLE)
+{
+    return TheWorld.readOnlyVolume;
+}
+
 BOOL ReadChangeTime(HANDLE handle, LARGE_INTEGER* changeTime)
 {
     changeTime->QuadPart = TheWorld.objects[HandleOf(handle)->object].changeTime;

@@ -77,6 +77,9 @@ struct World {
     bool answersFileId;
     bool takesDispositionEx;
     DWORD dispositionExRefusal;
+    // The volume says it is read-only (a write-protected FAT volume takes a
+    // deletion and skips it).
+    bool readOnlyVolume;
     // How many reads of a file's information through a handle opened for
     // its deletion fail, as over a redirector for a moment (59).
     int informationHiccups;

@@ -46,11 +46,15 @@ static BOOL BreakawayRefused(void)
     return JobIs("refused-kills") || JobIs("refused-keeps");
 }
 
+/* Whether the last process started here asked to leave the job. */
+static BOOL LastBrokeAway;
+
 BOOL WINAPI FakeCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                                LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags, LPVOID environment,
                                LPCWSTR folder, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION process)
 {
     Sleep(FakeNumber("REMOVER_FAKE_SLOW_START_MS"));
+    LastBrokeAway = (flags & CREATE_BREAKAWAY_FROM_JOB) != 0;
     if ((flags & CREATE_BREAKAWAY_FROM_JOB) != 0 && BreakawayRefused()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -62,7 +66,7 @@ BOOL WINAPI FakeCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURI
 BOOL WINAPI FakeIsProcessInJob(HANDLE process, HANDLE job, PBOOL inJob)
 {
     (void)process, (void)job;
-    *inJob = BreakawayRefused() || JobIs("outer-kills");
+    *inJob = BreakawayRefused() || JobIs("outer-kills") || ((JobIs("keeps") || JobIs("keeps-ui")) && !LastBrokeAway);
     return TRUE;
 }
 
@@ -70,11 +74,17 @@ BOOL WINAPI FakeQueryInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS informa
                                           DWORD size, LPDWORD returned)
 {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION* limits = (JOBOBJECT_EXTENDED_LIMIT_INFORMATION*)information;
+    JOBOBJECT_BASIC_UI_RESTRICTIONS* ui = (JOBOBJECT_BASIC_UI_RESTRICTIONS*)information;
+    const BOOL keeps = JobIs("refused-keeps") || JobIs("keeps") || JobIs("keeps-ui");
     (void)job, (void)returned;
+    if (informationClass == JobObjectBasicUIRestrictions && size >= sizeof *ui) {
+        ui->UIRestrictionsClass = JobIs("keeps-ui") ? JOB_OBJECT_UILIMIT_HANDLES : 0;
+        return TRUE;
+    }
     if (informationClass != JobObjectExtendedLimitInformation || size < sizeof *limits)
         return FALSE;
     ZeroMemory(limits, sizeof *limits);
-    if (!JobIs("refused-keeps"))
+    if (!keeps)
         limits->BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     return TRUE;
 }

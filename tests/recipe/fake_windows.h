@@ -7,6 +7,10 @@
        refused-keeps  the breakaway is refused; the caller's job kills nothing
        outer-kills    the breakaway succeeds, but the child is still in a job
                       (an outer one); the caller's own job kills on close
+       keeps          the breakaway succeeds; the caller's job kills nothing
+       keeps-ui       the same, and the job keeps its processes from the
+                      handles of windows outside it (JOB_OBJECT_UILIMIT_HANDLES;
+                      Wine reports no UI limits)
      REMOVER_FAKE_HOLD_BACK_MS  the caller loses the CPU for this long right
                                 after it has resumed remover.exe
      REMOVER_FAKE_REMOTE        every volume is a network share

@@ -353,6 +353,10 @@ void CallerCases::ExpectJobLimitsReadOnlyAfterARefusedBreakaway(const HandOver& 
         {"refused-kills", outcomes.notHandedOver},
         {"refused-keeps", outcomes.handedOverInJob},
         {"outer-kills", outcomes.handedOverInJob},
+        {"keeps", outcomes.handedOver},
+        // Out of the job, remover.exe's window would be one whose handle the
+        // caller may not use: it stays in a job that kills nothing.
+        {"keeps-ui", outcomes.handedOverInJob},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jobs);

@@ -152,7 +152,8 @@ protected:
     // file over, and resumes one that would not. After a breakaway, a job
     // remover.exe is still in is an outer one, whose limits nobody can
     // read: the caller resumes it, whatever its own job does, and says it is
-    // in a job.
+    // in a job. A job that keeps its processes from the handles of windows
+    // outside it, and kills nothing on close, keeps remover.exe in it.
     void ExpectJobLimitsReadOnlyAfterARefusedBreakaway(const HandOver& handOver, const Outcomes& outcomes);
 
     // In a job that kills on close and lets nothing leave, remover.exe

@@ -91,15 +91,17 @@ private:
 // file goes once it has.
 TEST_F(DeniedTarget, EndsOnlyOnAnErrorThatWillNotPass)
 {
-    struct Case {
+    const struct {
         DWORD error;
         bool lasting;
+    } cases[] = {
+        {5, true},     // ERROR_ACCESS_DENIED
+        {19, true},    // ERROR_WRITE_PROTECT
+        {53, false},   // ERROR_BAD_NETPATH
+        {64, false},   // ERROR_NETNAME_DELETED
+        {362, false},  // ERROR_CLOUD_FILE_PROVIDER_NOT_RUNNING
+        {6800, false}, // ERROR_TRANSACTIONAL_CONFLICT
     };
-    std::vector<Case> cases;
-    for (const DWORD denial : LASTING_DENIALS)
-        cases.push_back({denial, true});
-    for (const DWORD passing : {53, 64, 362, 6800})
-        cases.push_back({passing, false});
     for (const auto& c : cases) {
         SCOPED_TRACE("error " + std::to_string(c.error));
         MakeFolder("Tool");
@@ -122,6 +124,22 @@ TEST_F(DeniedTarget, EndsOnlyOnAnErrorThatWillNotPass)
         }
         fs::remove_all(PathOf("Tool"));
     }
+}
+
+// A volume that says it is read-only (a write-protected FAT volume takes a
+// deletion and skips it when the handle closes, silently): the wait ends
+// at once, with the file and its folder left.
+TEST_F(DeniedTarget, EndsAtOnceOnAReadOnlyVolume)
+{
+    MakeFolder("Tool");
+    MakeFile("Tool/tool.exe");
+    const std::string target = PathOf("Tool/tool.exe");
+    StoreTarget(target.c_str());
+    ASSERT_TRUE(IdentifyTarget());
+    Faked readOnly("REMOVER_FAKE_READ_ONLY_VOLUME", "1");
+
+    EXPECT_TRUE(TryRemoveTarget());
+    EXPECT_TRUE(fs::exists(target));
 }
 
 // A read-only file whose attributes the user may not write: Windows 10

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 static char CommandLine[32768];
@@ -231,6 +232,13 @@ BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id)
     return 1;
 }
 
+BOOL IsOnReadOnlyVolume(HANDLE handle)
+{
+    struct statvfs volume;
+    return std::getenv("REMOVER_FAKE_READ_ONLY_VOLUME") != nullptr ||
+           (fstatvfs(Entry(handle)->descriptor, &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0);
+}
+
 BOOL ReadChangeTime(HANDLE handle, LARGE_INTEGER* changeTime)
 {
     struct stat status;
@@ -307,8 +315,9 @@ DWORD GetLastError()
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS:
         return ERROR_ACCESS_DENIED;
+    case EROFS:
+        return ERROR_WRITE_PROTECT;
     case EBUSY:
     case ETXTBSY:
         return ERROR_SHARING_VIOLATION;

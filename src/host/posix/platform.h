@@ -147,6 +147,10 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
 // before Windows 8, when REMOVER_FAKE_NO_FILE_ID is set.
 BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id);
 
+// Whether the handle's object is on a file system mounted read-only, or
+// REMOVER_FAKE_READ_ONLY_VOLUME is set, as a volume that says so.
+BOOL IsOnReadOnlyVolume(HANDLE handle);
+
 // The inode's change time, which Linux moves on every write and every
 // change of its mode or times, as Windows moves FILE_BASIC_INFO's
 // ChangeTime; it cannot be set back.
@@ -168,7 +172,8 @@ BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
 
 // Why the last call failed: ERROR_FILE_NOT_FOUND for an absent name,
 // ERROR_PATH_NOT_FOUND when a folder on the way is not one,
-// ERROR_DIR_NOT_EMPTY, ERROR_ACCESS_DENIED for a refusal,
+// ERROR_DIR_NOT_EMPTY, ERROR_ACCESS_DENIED for a refusal, ERROR_WRITE_PROTECT
+// for a read-only file system,
 // ERROR_SHARING_VIOLATION for a busy file, ERROR_INVALID_PARAMETER for a
 // class not taken, the faked error of REMOVER_FAKE_DENIED, else
 // ERROR_GEN_FAILURE.

@@ -3,6 +3,7 @@
 // Without an extension the system adds ".dll".
 REMOVER_CODE_CONSTANT static const char KERNEL32_NAME[] = "kernel32";
 REMOVER_CODE_CONSTANT static const char GET_FILE_INFORMATION_EX_NAME[] = "GetFileInformationByHandleEx";
+REMOVER_CODE_CONSTANT static const char GET_VOLUME_INFORMATION_NAME[] = "GetVolumeInformationByHandleW";
 
 void* KernelFunctionAddress(const char* name)
 {
@@ -28,4 +29,13 @@ BOOL ReadChangeTime(HANDLE handle, LARGE_INTEGER* changeTime)
         return FALSE;
     *changeTime = basic.ChangeTime;
     return TRUE;
+}
+
+BOOL IsOnReadOnlyVolume(HANDLE handle)
+{
+    typedef BOOL(WINAPI * GetVolumeFunction)(HANDLE, wchar_t*, DWORD, DWORD*, DWORD*, DWORD*, wchar_t*, DWORD);
+    GetVolumeFunction get = KernelFunction<GetVolumeFunction>(GET_VOLUME_INFORMATION_NAME);
+    DWORD flags = 0;
+    return get != nullptr && get(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+           (flags & FILE_READ_ONLY_VOLUME) != 0;
 }

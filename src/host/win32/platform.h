@@ -28,6 +28,11 @@ Function KernelFunction(const char* name)
 // false where the system or the file system does not answer it.
 BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id);
 
+// Whether the handle's object is on a volume that says it is read-only
+// (GetVolumeInformationByHandleW, Vista and later): a write-protected FAT
+// volume takes a deletion and skips it when the handle closes, silently.
+BOOL IsOnReadOnlyVolume(HANDLE handle);
+
 // The time of the handle's object's last change (FILE_BASIC_INFO's
 // ChangeTime, Vista and later), which the file system moves on every
 // write and every change of its times or attributes, and which nothing
