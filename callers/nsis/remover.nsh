@@ -29,8 +29,7 @@
 ; it from there into a new folder of its own, made for the call with a
 ; unique name (under the Windows temporary folder, with an access list for
 ; SYSTEM and Administrators only, when elevated), and starts it there. So
-; $PLUGINSDIR holds no running program when NSIS removes it at exit, and
-; nothing is left to the next reboot by a hand-over.
+; $PLUGINSDIR holds no running program when NSIS removes it at exit.
 ;
 ; Each ${RemoverDeleteAfterExit} starts remover.exe on its path, unquoted,
 ; and returns as soon as remover.exe has taken note of the file, once its
@@ -119,7 +118,10 @@
 ; time tells it, but on FAT and exFAT, which keep none.
 ;
 ; What stays: remover.exe's own copy in its private folder, which it cannot
-; delete as it runs; nothing is asked of the next reboot for it.
+; delete as it runs, until the next hand-over of any uninstaller that uses
+; remover removes it; nothing is asked of the next reboot for it. Elevated,
+; a confirmed hand-over withdraws the deletions at the next reboot that
+; NSIS's usual mode asks for its copy of the uninstaller and its folder.
 
 !ifndef REMOVER_NSH_INCLUDED
 !define REMOVER_NSH_INCLUDED

@@ -307,7 +307,10 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
     } else {
         result = DeleteAfterExit(remover, target);
     }
-    if (result == REMOVER_STARTED_IN_JOB) {
+    if (result == REMOVER_STARTED && RebootDeletionsWithdrawn() != 0) {
+        Line(line, target, "handed over; its needless deletion at the next reboot withdrawn",
+             (RebootDeletionsWithdrawn() & WITHDREW_FOLDER) != 0 ? ", and its folder's" : "");
+    } else if (result == REMOVER_STARTED_IN_JOB) {
         outcome = L"handed over, in a job";
         Line(line, target, "remover.exe has it, in a job that may end it with this uninstaller", "");
     } else if (result == REMOVER_REFUSED) {

@@ -13,6 +13,7 @@
 
 #include "delete_after_exit.h"
 
+#include <aclapi.h>
 #include <sddl.h>
 
 /* What remover.exe promises its callers: its one window, top-level and
@@ -73,32 +74,148 @@ static BOOL IsElevated(void)
     return elevation.TokenIsElevated != 0;
 }
 
-/* A new folder, never one that exists already: CreateDirectoryW fails on
-   those, whoever made them. */
-static BOOL MakePrivateFolder(wchar_t folder[MAX_PATH])
+/* The private folders' access list: full access for SYSTEM and
+   Administrators, nothing inherited. */
+#define PRIVATE_FOLDER_ACCESS L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
+/* What the private folders' names start with, and their copy's name. */
+#define PRIVATE_FOLDER_PREFIX L"remover-"
+#define COPY_NAME L"remover.exe"
+
+/* base gets where the private folders are made, with its final backslash:
+   the Windows temporary folder when elevated, else the user's. */
+static BOOL PrivateFoldersBase(BOOL elevated, wchar_t base[MAX_PATH])
 {
-    wchar_t base[MAX_PATH];
-    SECURITY_ATTRIBUTES security = {sizeof security, NULL, FALSE};
-    BOOL made = FALSE;
-    DWORD attempt;
-    if (IsElevated()) {
+    if (elevated) {
         UINT length = GetSystemWindowsDirectoryW(base, MAX_PATH - 40);
         if (length == 0 || length >= MAX_PATH - 40)
             return FALSE;
         lstrcatW(base, L"\\Temp\\");
-        /* Full access for SYSTEM and Administrators, nothing inherited. */
-        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
-                L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", SDDL_REVISION_1,
-                &security.lpSecurityDescriptor, NULL))
-            return FALSE;
-    } else {
-        DWORD length = GetTempPathW(MAX_PATH - 40, base);
-        if (length == 0 || length >= MAX_PATH - 40)
-            return FALSE;
+        return TRUE;
     }
+    {
+        DWORD length = GetTempPathW(MAX_PATH - 40, base);
+        return length != 0 && length < MAX_PATH - 40;
+    }
+}
+
+/* Whether folder holds its copy of remover.exe, a file and no link, and
+   nothing else. */
+static BOOL HoldsOnlyTheCopy(const wchar_t* folder)
+{
+    wchar_t pattern[MAX_PATH + 4];
+    WIN32_FIND_DATAW entry;
+    int copies = 0, others = 0;
+    HANDLE find;
+    if (!Joined(pattern, MAX_PATH + 4, folder, L"\\*", L""))
+        return FALSE;
+    find = FindFirstFileW(pattern, &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return FALSE;
+    do {
+        if (lstrcmpW(entry.cFileName, L".") == 0 || lstrcmpW(entry.cFileName, L"..") == 0)
+            continue;
+        if (lstrcmpiW(entry.cFileName, COPY_NAME) == 0 &&
+            (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
+            ++copies;
+        else
+            ++others;
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return copies == 1 && others == 0;
+}
+
+/* Whether the folder open as handle is owned by SYSTEM or Administrators
+   and has the private folders' protected access list, as no unelevated
+   user can make one: an elevated sweep must never act on a folder that a
+   user made to point it elsewhere. */
+static BOOL HasPrivateFolderSecurity(HANDLE folder)
+{
+    PSECURITY_DESCRIPTOR descriptor = NULL;
+    PSID owner = NULL;
+    PACL access = NULL;
+    wchar_t* text = NULL;
+    BOOL private = FALSE;
+    if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                        NULL, &access, NULL, &descriptor) != ERROR_SUCCESS)
+        return FALSE;
+    if (owner != NULL && (IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) &&
+        ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                             &text, NULL)) {
+        private = lstrcmpW(text, PRIVATE_FOLDER_ACCESS) == 0;
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return private;
+}
+
+/* Removes name, a folder in base, with the copy of remover.exe that an
+   earlier hand-over left there, where it holds that copy and nothing
+   else, is no link and, elevated, has the private folders' security. A
+   copy that cannot be deleted now (it runs, or a hand-over still holds it
+   while it starts it) is left alone, and so is its folder. */
+static void SweepFolder(const wchar_t* base, const wchar_t* name, BOOL elevated)
+{
+    wchar_t folder[MAX_PATH], copy[MAX_PATH + 16];
+    BY_HANDLE_FILE_INFORMATION information;
+    BOOL swept;
+    HANDLE handle;
+    if (!Joined(folder, MAX_PATH, base, name, L"") || !Joined(copy, MAX_PATH + 16, folder, L"\\", COPY_NAME) ||
+        !HoldsOnlyTheCopy(folder))
+        return;
+    handle = CreateFileW(folder, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    swept = GetFileInformationByHandle(handle, &information) &&
+            (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+                FILE_ATTRIBUTE_DIRECTORY &&
+            (!elevated || HasPrivateFolderSecurity(handle));
+    CloseHandle(handle);
+    if (swept && DeleteFileW(copy))
+        RemoveDirectoryW(folder);
+}
+
+/* Removes what earlier hand-overs left in base, each folder named as the
+   private folders are, as SweepFolder rules: at most the copies that still
+   run, and the last, stay. Nothing else there is touched, and a sweep that
+   fails leaves things as they were. */
+static void SweepEarlierCopies(const wchar_t* base, BOOL elevated)
+{
+    wchar_t pattern[MAX_PATH + 16];
+    WIN32_FIND_DATAW entry;
+    HANDLE find;
+    if (!Joined(pattern, MAX_PATH + 16, base, PRIVATE_FOLDER_PREFIX, L"*"))
+        return;
+    find = FindFirstFileW(pattern, &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+            FILE_ATTRIBUTE_DIRECTORY)
+            SweepFolder(base, entry.cFileName, elevated);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+/* A new folder, never one that exists already: CreateDirectoryW fails on
+   those, whoever made them. What earlier hand-overs left in the same base
+   goes first. */
+static BOOL MakePrivateFolder(wchar_t folder[MAX_PATH])
+{
+    wchar_t base[MAX_PATH];
+    SECURITY_ATTRIBUTES security = {sizeof security, NULL, FALSE};
+    const BOOL elevated = IsElevated();
+    BOOL made = FALSE;
+    DWORD attempt;
+    if (!PrivateFoldersBase(elevated, base))
+        return FALSE;
+    SweepEarlierCopies(base, elevated);
+    if (elevated && !ConvertStringSecurityDescriptorToSecurityDescriptorW(PRIVATE_FOLDER_ACCESS, SDDL_REVISION_1,
+                                                                          &security.lpSecurityDescriptor, NULL))
+        return FALSE;
     /* base leaves room for these 29 characters at most. */
     for (attempt = 0; attempt < 100 && !made; ++attempt) {
-        wsprintfW(folder, L"%sremover-%lu-%lu", base, GetCurrentProcessId(),
+        wsprintfW(folder, L"%s" PRIVATE_FOLDER_PREFIX L"%lu-%lu", base, GetCurrentProcessId(),
                   GetTickCount() + attempt);
         made = CreateDirectoryW(folder, &security);
         if (!made && GetLastError() != ERROR_ALREADY_EXISTS)
@@ -106,6 +223,37 @@ static BOOL MakePrivateFolder(wchar_t folder[MAX_PATH])
     }
     LocalFree(security.lpSecurityDescriptor);
     return made;
+}
+
+/* Copies remover into folder as COPY_NAME, and returns a handle that holds
+   the copy against deletion, so that another hand-over's sweep cannot take
+   it before it runs; INVALID_HANDLE_VALUE when it cannot. The copy is made
+   under another name, which no sweep takes, and given its own through the
+   handle that holds it. */
+static HANDLE HeldCopy(const wchar_t* remover, const wchar_t* folder, wchar_t copy[MAX_PATH + 16])
+{
+    wchar_t partial[MAX_PATH + 16];
+    struct {
+        FILE_RENAME_INFO information;
+        wchar_t name[MAX_PATH + 16];
+    } rename;
+    HANDLE held;
+    Joined(copy, MAX_PATH + 16, folder, L"\\", COPY_NAME);
+    Joined(partial, MAX_PATH + 16, folder, L"\\remover.partial", L"");
+    if (!CopyFileW(remover, partial, TRUE))
+        return INVALID_HANDLE_VALUE;
+    held = CreateFileW(partial, GENERIC_READ | DELETE, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    /* The whole path: a bare name would be read against the current folder. */
+    ZeroMemory(&rename, sizeof rename);
+    rename.information.FileNameLength = (DWORD)(lstrlenW(copy) * sizeof(wchar_t));
+    CopyMemory(rename.information.FileName, copy, rename.information.FileNameLength);
+    if (held == INVALID_HANDLE_VALUE || !SetFileInformationByHandle(held, FileRenameInfo, &rename, sizeof rename)) {
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        DeleteFileW(partial);
+        return INVALID_HANDLE_VALUE;
+    }
+    return held;
 }
 
 /* Whether text starts with prefix, in any case, as Windows compares names. */
@@ -414,6 +562,120 @@ static BOOL DeletionDenied(const wchar_t* path)
            (flags & FILE_READ_ONLY_VOLUME) != 0;
 }
 
+/* Where Windows keeps the renames and deletions it carries out at the next
+   boot: pairs of strings, a source and a target, an empty target for a
+   deletion, each source in its \??\ form. */
+#define SESSION_MANAGER L"SYSTEM\\CurrentControlSet\\Control\\Session Manager"
+#define PENDING_RENAMES L"PendingFileRenameOperations"
+#define PENDING_SIZE 32768
+
+/* What the last DeleteAfterExit withdrew, as RebootDeletionsWithdrawn says. */
+static int Withdrawn;
+
+/* Whether source, a pending operation's \??\ path, names the object that
+   identity is. */
+static BOOL NamesObject(const wchar_t* source, const BY_HANDLE_FILE_INFORMATION* identity)
+{
+    BY_HANDLE_FILE_INFORMATION named;
+    return StartsWith(source, L"\\??\\") && IdentityOf(source + 4, FILE_FLAG_OPEN_REPARSE_POINT, &named) &&
+           SameIdentity(&named, identity);
+}
+
+/* Whether folder holds nothing but the entry called name. */
+static BOOL HoldsOnly(const wchar_t* folder, const wchar_t* name)
+{
+    wchar_t pattern[FORM_SIZE + 4];
+    WIN32_FIND_DATAW entry;
+    BOOL only = TRUE;
+    HANDLE find;
+    if (!Joined(pattern, FORM_SIZE + 4, folder, L"\\*", L""))
+        return FALSE;
+    find = FindFirstFileW(pattern, &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return FALSE;
+    do {
+        only &= lstrcmpW(entry.cFileName, L".") == 0 || lstrcmpW(entry.cFileName, L"..") == 0 ||
+                lstrcmpiW(entry.cFileName, name) == 0;
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return only;
+}
+
+/* Which needless deletion a pending pair is: WITHDREW_FILE for one of the
+   file, WITHDREW_FOLDER for one of its folder (where folder is given), 0
+   for any other operation. destination is NULL where the pair has none. */
+static int NeedlessDeletion(const wchar_t* source, const wchar_t* destination, const BY_HANDLE_FILE_INFORMATION* file,
+                            const BY_HANDLE_FILE_INFORMATION* folder)
+{
+    if (destination == NULL || destination[0] != L'\0')
+        return 0;
+    if (NamesObject(source, file))
+        return WITHDREW_FILE;
+    return folder != NULL && NamesObject(source, folder) ? WITHDREW_FOLDER : 0;
+}
+
+/* Once remover.exe has target, a deletion at the next reboot of that very
+   file is needless, and so is one of its folder where that holds nothing
+   but the file, as remover.exe removes it: NSIS's usual mode asks for its
+   ~nsu folder and its copy of the uninstaller so, which deployment tools
+   read as a reboot pending. Those two pairs are taken out of the value;
+   every other stays, in its order, and the value goes when nothing is left
+   in it. Elevated only, as only then could they have been asked for.
+   Windows has no lock for the value: it is read and written back at once. */
+static int WithdrawRebootDeletions(const wchar_t* target)
+{
+    static wchar_t value[PENDING_SIZE + 2], kept[PENDING_SIZE + 2];
+    wchar_t folder[FORM_SIZE];
+    BY_HANDLE_FILE_INFORMATION file, holder;
+    BOOL folderGoes;
+    DWORD type, size = PENDING_SIZE * sizeof(wchar_t), length, at = 0, keptLength = 0;
+    wchar_t* name;
+    int withdrawn = 0;
+    HKEY key;
+    lstrcpynW(folder, target, FORM_SIZE);
+    name = LastBackslash(folder);
+    if (!IsElevated() || name == NULL || !IdentityOf(target, FILE_FLAG_OPEN_REPARSE_POINT, &file))
+        return 0;
+    *name++ = L'\0';
+    folderGoes = HoldsOnly(folder, name) && IdentityOf(folder, FILE_FLAG_OPEN_REPARSE_POINT, &holder);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SESSION_MANAGER, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return 0;
+    if (RegQueryValueExW(key, PENDING_RENAMES, NULL, &type, (BYTE*)value, &size) == ERROR_SUCCESS &&
+        type == REG_MULTI_SZ) {
+        length = size / sizeof(wchar_t);
+        value[length] = value[length + 1] = L'\0';
+        /* The list's own final terminator is no string of a pair. */
+        if (length > 0 && value[length - 1] == L'\0' && (length < 2 || value[length - 2] == L'\0'))
+            --length;
+        while (at < length) {
+            const wchar_t* source = value + at;
+            const DWORD sourceLength = (DWORD)lstrlenW(source) + 1;
+            const wchar_t* destination = source + sourceLength;
+            const DWORD pairLength = sourceLength + (at + sourceLength < length ? (DWORD)lstrlenW(destination) + 1 : 0);
+            const int which = NeedlessDeletion(source, at + sourceLength < length ? destination : NULL, &file,
+                                               folderGoes ? &holder : NULL);
+            if (which == 0) {
+                CopyMemory(kept + keptLength, source, pairLength * sizeof(wchar_t));
+                keptLength += pairLength;
+            }
+            withdrawn |= which;
+            at += pairLength;
+        }
+        kept[keptLength] = L'\0';
+        if (withdrawn != 0 && keptLength == 0)
+            RegDeleteValueW(key, PENDING_RENAMES);
+        else if (withdrawn != 0)
+            RegSetValueExW(key, PENDING_RENAMES, 0, REG_MULTI_SZ, (const BYTE*)kept, (keptLength + 1) * sizeof(wchar_t));
+    }
+    RegCloseKey(key);
+    return withdrawn;
+}
+
+int RebootDeletionsWithdrawn(void)
+{
+    return Withdrawn;
+}
+
 int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
 {
     /* The bound counts from the call, copying and starting included. */
@@ -422,11 +684,13 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
         commandLine[MAX_PATH + 16 + REMOVER_NAME_SIZE + 4];
     STARTUPINFOW startup;
     PROCESS_INFORMATION process;
-    BOOL brokeAway, inJob = TRUE;
+    HANDLE heldCopy;
+    BOOL brokeAway, started, inJob = TRUE;
     DWORD attributes;
     int result;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
+    Withdrawn = 0;
     /* remover.exe runs in its private folder, where a relative path would
        name another file. */
     if (!FullForm(path, target, &result))
@@ -437,25 +701,28 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
         return REMOVER_PATH_TOO_LONG;
     if (!MakePrivateFolder(folder))
         return REMOVER_NOT_STARTED;
+    heldCopy = HeldCopy(remover, folder, copy);
+    if (heldCopy == INVALID_HANDLE_VALUE) {
+        RemoveDirectoryW(folder);
+        return REMOVER_NOT_STARTED;
+    }
     /* remover.exe's own path quoted, the target unquoted: all of the rest of
        the command line is the path. Both fit their buffers, as folder and
        name fit theirs. */
-    Joined(copy, MAX_PATH + 16, folder, L"\\remover.exe", L"");
     wsprintfW(commandLine, L"\"%s\" %s", copy, name);
     /* Suspended, and out of the caller's job where the job allows it: one
        that kills its processes when it closes would otherwise take
        remover.exe with it. Where it does not allow it, in the job. */
-    if (!CopyFileW(remover, copy, TRUE)) {
-        RemoveDirectoryW(folder);
-        return REMOVER_NOT_STARTED;
-    }
     attributes = GetFileAttributesW(target);
     /* A job that hides outside windows and kills nothing is stayed in. */
     brokeAway = !(JobHidesOutsideWindows() && !DiesWithCallersJob()) &&
                 CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB,
                                NULL, folder, &startup, &process);
-    if (!brokeAway && !CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder,
-                                      &startup, &process)) {
+    started = brokeAway || CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder,
+                                          &startup, &process);
+    /* Running, the copy cannot be deleted. */
+    CloseHandle(heldCopy);
+    if (!started) {
         DeleteFileW(copy);
         RemoveDirectoryW(folder);
         return REMOVER_NOT_STARTED;
@@ -483,6 +750,8 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
         RemoveDirectoryW(folder);
     } else if (inJob && !NamesNothing(target)) {
         result = REMOVER_STARTED_IN_JOB;
+    } else {
+        Withdrawn = WithdrawRebootDeletions(target);
     }
     return result;
 }

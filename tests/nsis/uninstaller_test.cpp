@@ -120,6 +120,16 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
         MakeFile("neighbour.txt");
         MakeFolder("Other App");
         MakeFile("Other App\\data.txt");
+        // Another program's operations at the next reboot, a deletion and
+        // a rename, stay as they are, in their order.
+        const std::wstring untouched = PendingRenames();
+        if (IsElevated()) {
+            MakeFile("another's.tmp");
+            MakeFile("another's.new");
+            EXPECT_TRUE(MoveFileExW(Widen(PathOf("another's.tmp")).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+            EXPECT_TRUE(MoveFileExW(Widen(PathOf("another's.new")).c_str(), Widen(PathOf("another's.dll")).c_str(),
+                                    MOVEFILE_DELAY_UNTIL_REBOOT));
+        }
         // A user's temporary folder often has a space in its path
         // (C:\\Users\\<first name> <last name>\\AppData\\Local\\Temp).
         MakeFolder("Temp Of A User");
@@ -135,8 +145,7 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
                                                                                  : std::next(it);
 
         const std::set<fs::path> privateFolders = PrivateFolders();
-        const std::vector<std::wstring> before = PendingDeletions();
-        const std::set<std::wstring> pending(before.begin(), before.end());
+        const std::wstring before = PendingRenames();
         const std::string uninstaller = installFolder + "\\uninstall.exe";
         const std::string arguments = c.arguments;
         ASSERT_EQ(0u, RunToEnd(uninstaller, "uninstall.exe" + arguments +
@@ -163,12 +172,13 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
             }
         }
         EXPECT_EQ(outside, after);
-        // Nothing is left to the next reboot but what NSIS asks for its own
-        // copy of the uninstaller in the usual mode.
-        for (const std::wstring& deletion : PendingDeletions()) {
-            if (pending.count(deletion) == 0)
-                EXPECT_EQ(0u, deletion.rfind(Widen(temp + "\\~nsu"), 0)) << std::string(deletion.begin(), deletion.end());
-        }
+        // Nothing is left to the next reboot: in the usual mode NSIS asks
+        // for its copy of the uninstaller and its folder, which remover.exe
+        // deletes, and the hand-over withdraws both.
+        const std::wstring pendingAfter = PendingRenames();
+        RestorePendingRenames(untouched);
+        EXPECT_TRUE(pendingAfter == before) << "pending operations changed: "
+                                            << std::string(pendingAfter.begin(), pendingAfter.end());
         const std::vector<fs::path> made = NewPrivateFolders(privateFolders);
         ASSERT_EQ(1u, made.size());
         EXPECT_EQ((std::set<std::string>{"remover.exe"}), Listing(made[0].string()));
@@ -556,6 +566,15 @@ TEST_F(NsisHandOver, SaysNothingToHandOverWhereThePathNamesNoFile)
 {
     ExpectNothingToHandOverWhereThePathNamesNoFile([](const std::wstring& target) { return RunHandOver(target); },
                                                    HEADER_OUTCOMES);
+}
+
+// Each hand-over first removes the copies of remover.exe that earlier ones
+// left: after 20, one is left. hand-over-fake.exe's plug-in reads the
+// folders' owner and access list as Windows keeps them.
+TEST_F(NsisHandOver, LeavesOnlyTheLastCopyOfRemover)
+{
+    ExpectOnlyTheLastCopyLeft(
+        [](const std::wstring& target) { return RunHandOver(target, L"", NO_JOB, NO_JOB, "hand-over-fake.exe"); });
 }
 
 TEST_F(NsisHandOver, CountsOnlyItsOwnRemoversWindow)

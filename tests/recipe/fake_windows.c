@@ -16,6 +16,7 @@
 #undef CreateFileW
 #undef GetVolumeInformationW
 #undef CopyFileW
+#undef GetSecurityInfo
 
 static BOOL FakeIs(const char* name, const char* value)
 {
@@ -200,4 +201,37 @@ BOOL WINAPI FakeGetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMA
         information->nFileIndexLow = 1;
     }
     return TRUE;
+}
+
+/* Whether the open folder's name ends in suffix. */
+static BOOL NameEndsIn(HANDLE handle, const wchar_t* suffix)
+{
+    wchar_t name[MAX_PATH];
+    const DWORD length = GetFinalPathNameByHandleW(handle, name, MAX_PATH, 0);
+    const int suffixLength = lstrlenW(suffix);
+    return length > (DWORD)suffixLength && length < MAX_PATH && lstrcmpiW(name + length - suffixLength, suffix) == 0;
+}
+
+DWORD WINAPI FakeGetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION information, PSID* owner,
+                                 PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor)
+{
+    const wchar_t* sddl = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+    BOOL present = FALSE, defaulted = FALSE;
+    if (!FakeIs("REMOVER_FAKE_FOLDER_SECURITY", "1"))
+        return GetSecurityInfo(handle, type, information, owner, group, dacl, sacl, descriptor);
+    if (NameEndsIn(handle, L"-user"))
+        sddl = L"O:BUD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+    else if (NameEndsIn(handle, L"-open"))
+        sddl = L"O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)";
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, descriptor, NULL))
+        return GetLastError();
+    if (owner != NULL)
+        GetSecurityDescriptorOwner(*descriptor, owner, &defaulted);
+    if (dacl != NULL)
+        GetSecurityDescriptorDacl(*descriptor, &present, dacl, &defaulted);
+    if (group != NULL)
+        *group = NULL;
+    if (sacl != NULL)
+        *sacl = NULL;
+    return ERROR_SUCCESS;
 }

@@ -32,6 +32,13 @@
                                 a starved machine
      REMOVER_FAKE_DELETE_AT_COPY  this file is deleted while remover.exe is
                                 copied, as by another process in a race
+     REMOVER_FAKE_FOLDER_SECURITY  a folder's owner and access list are read
+                                as Windows keeps the private folders' (owned
+                                by Administrators, the protected list as
+                                asked), but for a folder whose name ends in
+                                "-user" (owned by the user) or "-open"
+                                (Users let in, nothing protected): Wine
+                                reads no list back as it was set
      REMOVER_FAKE_RECORD_ACCESS_LIST  a file that the access list asked for
                                 each new folder is written to, in SDDL as
                                 UTF-16, or "none" (Wine reads a protected
@@ -59,6 +66,9 @@ BOOL WINAPI FakeGetVolumeInformationW(LPCWSTR root, LPWSTR name, DWORD nameSize,
                                       LPDWORD componentLength, LPDWORD flags, LPWSTR fileSystem,
                                       DWORD fileSystemSize);
 BOOL WINAPI FakeCopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
+#include <aclapi.h>
+DWORD WINAPI FakeGetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION information, PSID* owner,
+                                 PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor);
 HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
                                 int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 
@@ -75,3 +85,4 @@ HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR 
 #define CreateFileW FakeCreateFileW
 #define GetVolumeInformationW FakeGetVolumeInformationW
 #define CopyFileW FakeCopyFileW
+#define GetSecurityInfo FakeGetSecurityInfo

@@ -161,6 +161,17 @@ TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
         fs::copy_file(ProgramFolder() + "delete_after_exit.exe", app / "uninstall.exe");
         fs::copy_file(ProgramFolder() + "remover.exe", app / "remover.exe");
 
+        // Elevated, a deletion of the uninstaller at the next reboot, asked
+        // for before, is withdrawn once remover.exe has it; another
+        // program's deletion stays.
+        const std::wstring untouched = PendingRenames();
+        if (!c.unelevated) {
+            MakeFile("another's.tmp");
+            EXPECT_TRUE(MoveFileExW(Widen(PathOf("another's.tmp")).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+        }
+        const std::wstring others = PendingRenames();
+        if (!c.unelevated)
+            EXPECT_TRUE(MoveFileExW((app / "uninstall.exe").wstring().c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
         PROCESS_INFORMATION process = {};
         const bool started = StartProcess(Widen((app / "uninstall.exe").string()), L"uninstall.exe", process,
                                           nullptr, NO_SHOW_FLAG, 0, token);
@@ -169,6 +180,9 @@ TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
         ASSERT_TRUE(started);
         const DWORD uninstallerId = process.dwProcessId;
         ASSERT_EQ(0u, FinishProcess(process, HANG_MS));
+        const std::wstring pendingAfter = PendingRenames();
+        RestorePendingRenames(untouched);
+        EXPECT_TRUE(pendingAfter == others) << std::string(pendingAfter.begin(), pendingAfter.end());
         EXPECT_GT(WaitUntilGone(app.string(), HANG_MS), 0) << "the install folder stays";
 
         // Where the copy went: a folder named after the uninstaller's process.
@@ -318,6 +332,79 @@ TEST_F(RecipeHandOver, SaysNothingToHandOverWhereThePathNamesNoFile)
     ExpectNothingToHandOverWhereThePathNamesNoFile(
         [](const std::wstring& target) { return RunDriver("recipe_driver.exe", target, L" fall-back"); },
         RecipeOutcomes(NOT_STARTED));
+}
+
+TEST_F(RecipeHandOver, LeavesOnlyTheLastCopyOfRemover)
+{
+    ExpectOnlyTheLastCopyLeft([](const std::wstring& target) { return RunDriver("recipe_fake_driver.exe", target); });
+}
+
+// A hand-over's sweep takes only a folder named as the private folders
+// are that holds nothing but its copy of remover.exe, a copy that nothing
+// runs or holds (a hand-over holds its copy until remover.exe runs), and,
+// elevated, that is owned by SYSTEM or Administrators with the private
+// folders' protected list (faked, as Wine reads no list back as set): an
+// unelevated user may make folders in the Windows temporary folder, and
+// must get no elevated process to delete what they point at.
+TEST_F(RecipeHandOver, SweepsOnlyWhatEarlierHandOversLeft)
+{
+    const bool elevated = IsElevated();
+    const struct {
+        const char* what;
+        const wchar_t* suffix;
+        bool copy, other, held, running;
+        bool swept;
+    } cases[] = {
+        {"left by an earlier hand-over", L"-left", true, false, false, false, true},
+        {"with a file of another's", L"-other", true, true, false, false, false},
+        {"its copy still held, as while it starts", L"-held", true, false, true, false, false},
+        {"its copy running", L"-running", true, false, false, true, false},
+        {"empty", L"-empty", false, false, false, false, false},
+        {"owned by the user", L"-user", true, false, false, false, !elevated},
+        {"open to users", L"-open", true, false, false, false, !elevated},
+    };
+    const std::wstring base = PrivateFoldersBase() + L"remover-sweep-" + std::to_wstring(GetTickCount());
+    const std::wstring remover = Widen(ProgramFolder() + "remover.exe");
+    MakeFolder("Running");
+    HANDLE runningTarget = HoldNewFile(PathOf("Running\\uninstall.exe"));
+    std::vector<HANDLE> held;
+    PROCESS_INFORMATION running = {};
+    for (const auto& c : cases) {
+        const std::wstring folder = base + c.suffix;
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        if (c.copy)
+            ASSERT_TRUE(CopyFileW(remover.c_str(), (folder + L"\\remover.exe").c_str(), TRUE));
+        if (c.other)
+            std::ofstream(fs::path(folder + L"\\settings.ini")) << "another's";
+        if (c.held)
+            held.push_back(CreateFileW((folder + L"\\remover.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+        if (c.running) {
+            ASSERT_TRUE(StartProcess(folder + L"\\remover.exe", L"remover.exe " + Widen(PathOf("Running\\uninstall.exe")),
+                                     running));
+            ASSERT_NE(nullptr, WaitForRemoverWindow(running.dwProcessId, HANG_MS));
+        }
+    }
+    MakeFile("uninstall.exe");
+    const std::set<fs::path> privateFolders = PrivateFolders();
+    SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", "1");
+    EXPECT_EQ(static_cast<DWORD>(REMOVER_STARTED), RunDriver("recipe_fake_driver.exe", Widen(PathOf("uninstall.exe"))));
+    SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(!c.swept, fs::exists(base + c.suffix));
+    }
+    PostMessageA(RemoverWindowOf(running.dwProcessId), WM_CLOSE, 0, 0);
+    FinishProcess(running, HANG_MS);
+    for (HANDLE file : held)
+        CloseHandle(file);
+    CloseHandle(runningTarget);
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    std::error_code ignored;
+    for (const auto& c : cases)
+        fs::remove_all(base + c.suffix, ignored);
+    for (const fs::path& folder : NewPrivateFolders(privateFolders))
+        fs::remove_all(folder, ignored);
 }
 
 TEST_F(RecipeHandOver, CountsOnlyItsOwnRemoversWindow)

@@ -84,6 +84,36 @@ bool IsPendingDeletion(const std::wstring& path)
     return false;
 }
 
+namespace {
+const wchar_t SESSION_MANAGER[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+}
+
+std::wstring PendingRenames()
+{
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, SESSION_MANAGER, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ,
+                     nullptr, nullptr, &size) != ERROR_SUCCESS)
+        return L"";
+    std::wstring value(size / sizeof(wchar_t), L'\0');
+    RegGetValueW(HKEY_LOCAL_MACHINE, SESSION_MANAGER, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
+                 value.data(), &size);
+    value.resize(size / sizeof(wchar_t));
+    return value;
+}
+
+void RestorePendingRenames(const std::wstring& value)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SESSION_MANAGER, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    if (value.empty())
+        RegDeleteValueW(key, L"PendingFileRenameOperations");
+    else
+        RegSetValueExW(key, L"PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(value.data()),
+                       static_cast<DWORD>(value.size() * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
 PathWithoutShorterForm::PathWithoutShorterForm(size_t length)
 {
     char temp[MAX_PATH], shortTemp[MAX_PATH];
@@ -165,6 +195,28 @@ void CallerCases::ExpectARelativePathToMeanTheCallersFile(const HandOver& handOv
         fs::remove_all(otherRoot + fromRoot, ignored);
         fs::remove_all(removersRoot + fromRoot, ignored);
     }
+}
+
+void CallerCases::ExpectOnlyTheLastCopyLeft(const HandOver& handOver)
+{
+    const std::set<fs::path> privateFolders = PrivateFolders();
+    SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", "1");
+    for (int i = 0; i < 20; ++i) {
+        const std::string app = "App" + std::to_string(i);
+        MakeFolder(app);
+        const std::string target = PathOf(app + "\\uninstall.exe");
+        std::ofstream(target) << "an uninstaller";
+        EXPECT_EQ(0u, handOver(Widen(target)));
+        // Done, remover.exe ends, and its copy can go.
+        EXPECT_LT(0, WaitUntilGone(target, HANG_MS));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    }
+    SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", nullptr);
+    const std::vector<fs::path> made = NewPrivateFolders(privateFolders);
+    EXPECT_EQ(1u, made.size()) << "private folders left";
+    std::error_code ignored;
+    for (const fs::path& folder : made)
+        fs::remove_all(folder, ignored);
 }
 
 void CallerCases::ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, const Outcomes& outcomes,

@@ -69,6 +69,11 @@ std::vector<std::filesystem::path> NewPrivateFolders(const std::set<std::filesys
 std::vector<std::wstring> PendingDeletions();
 bool IsPendingDeletion(const std::wstring& path);
 
+// The value PendingFileRenameOperations as it stands, pairs and all ("" for
+// none), and the same written back as it was.
+std::wstring PendingRenames();
+void RestorePendingRenames(const std::wstring& value);
+
 // A file path of exactly length characters (at most MAX_PATH - 1) whose
 // every part is its own short (8.3) form, so that it has no shorter form,
 // in a new folder of the temporary folder: its folders are made, and go
@@ -118,6 +123,12 @@ protected:
     // caller's), goes once released. A file that the same text names
     // where remover.exe runs, in its private folders' base, stays.
     void ExpectARelativePathToMeanTheCallersFile(const HandOver& handOver, const Outcomes& outcomes);
+
+    // Each hand-over first removes what earlier ones left, in its own base:
+    // after many hand-overs of files that nobody holds, one private folder
+    // is left, the last. Elevated, the folders' owner and access list are
+    // read as Windows keeps them (faked: Wine reads no list back as set).
+    void ExpectOnlyTheLastCopyLeft(const HandOver& handOver);
 
     // A window of remover.exe's class that another remover.exe has, waiting
     // on another file, is not this call's: with a stand-in that never
