@@ -101,7 +101,7 @@ HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD sharing, LPSECUR
                               DWORD creation, DWORD flags, HANDLE templateFile)
 {
     const DWORD error = FakeNumber("REMOVER_FAKE_DELETE_ERROR");
-    if ((access & DELETE) != 0 && error != 0) {
+    if (access == DELETE && error != 0) {
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }

@@ -24,9 +24,9 @@
      REMOVER_FAKE_FOLDER_INDEX  folders' file indices differ in their high
                                 words only, as NTFS's may (the low word 1,
                                 the high word the real low one)
-     REMOVER_FAKE_DELETE_ERROR  every open with the right to delete fails
-                                with this error (5 an access list, 19 a
-                                read-only medium; Wine as root grants all)
+     REMOVER_FAKE_DELETE_ERROR  every open for the right to delete alone
+                                fails with this error (5 an access list, 19
+                                a read-only medium; Wine as root grants all)
      REMOVER_FAKE_READ_ONLY_VOLUME  every volume says it is read-only
      REMOVER_FAKE_SLOW_START_MS  CreateProcessW takes this long first, as on
                                 a starved machine
