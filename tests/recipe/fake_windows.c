@@ -50,6 +50,18 @@ static BOOL BreakawayRefused(void)
 /* Whether the last process started here asked to leave the job. */
 static BOOL LastBrokeAway;
 
+/* Whether a name of the kind is taken, once, as REMOVER_FAKE_TAKEN_ONCE
+   asks: each kind's first. */
+static BOOL TakenOnce(BOOL* taken)
+{
+    if (*taken || !FakeIs("REMOVER_FAKE_TAKEN_ONCE", "1"))
+        return FALSE;
+    *taken = TRUE;
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return TRUE;
+}
+static BOOL FolderTaken, NameTaken;
+
 BOOL WINAPI FakeCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                                LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags, LPVOID environment,
                                LPCWSTR folder, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION process)
@@ -166,6 +178,8 @@ HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR 
 
 BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
 {
+    if ((flags & MOVEFILE_DELAY_UNTIL_REBOOT) == 0 && TakenOnce(&NameTaken))
+        return FALSE;
     if ((flags & MOVEFILE_DELAY_UNTIL_REBOOT) != 0 && FakeIs("REMOVER_FAKE_NOT_ELEVATED", "1")) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -176,6 +190,8 @@ BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
 BOOL WINAPI FakeCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
 {
     wchar_t record[MAX_PATH];
+    if (TakenOnce(&FolderTaken))
+        return FALSE;
     if (GetEnvironmentVariableW(L"REMOVER_FAKE_RECORD_ACCESS_LIST", record, MAX_PATH) != 0) {
         wchar_t* text = NULL;
         const wchar_t* written = L"none";

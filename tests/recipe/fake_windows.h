@@ -32,6 +32,10 @@
                                 a starved machine
      REMOVER_FAKE_DELETE_AT_COPY  this file is deleted while remover.exe is
                                 copied, as by another process in a race
+     REMOVER_FAKE_TAKEN_ONCE    the first new folder, and the first new name
+                                of a rename, are taken already
+                                (ERROR_ALREADY_EXISTS), as another
+                                process's may be
      REMOVER_FAKE_FOLDER_SECURITY  a folder's owner and access list are read
                                 as Windows keeps the private folders' (owned
                                 by Administrators, the protected list as

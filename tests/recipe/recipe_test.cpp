@@ -463,6 +463,12 @@ TEST_F(RecipeHandOver, HandsOverTheSystem32FileThatTheCallerMeans)
             {"32-bit, redirection off", L"", true, "recipe_driver.exe", L" unredirected"},
             {"64-bit", L"", true, "recipe_driver64.exe", L""},
             {"32-bit, redirection on, never redirected", L"drivers\\etc\\", true, "recipe_driver.exe", L""},
+            // driverstore is not a row: Wine redirects it, as Vista and
+            // Server 2008 do.
+            {"32-bit, redirection on, catroot", L"catroot\\", true, "recipe_driver.exe", L""},
+            {"32-bit, redirection on, catroot2", L"catroot2\\", true, "recipe_driver.exe", L""},
+            {"32-bit, redirection on, logfiles", L"logfiles\\", true, "recipe_driver.exe", L""},
+            {"32-bit, redirection on, spool", L"spool\\", true, "recipe_driver.exe", L""},
             {"32-bit, redirection on, in lower case", L"", false, "recipe_driver.exe", L"", true},
             {"64-bit, in lower case", L"", true, "recipe_driver64.exe", L"", true},
         },
@@ -688,6 +694,58 @@ TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
         EXPECT_FALSE(IsPendingDeletion(target.wstring()));
         EXPECT_EQ(c.status == SCHEDULED, IsPendingDeletion(target.parent_path().wstring())) << "its folder";
     }
+}
+
+// A name that another process has taken already, the private folder's or
+// the fall-back's new name (faked, once each), is no failure: another is
+// tried, and the file is handed over, or renamed and that name scheduled.
+TEST_F(RecipeHandOver, TriesAnotherNameWhereOneIsTaken)
+{
+    MakeFolder("App");
+    const std::string target = PathOf("App\\uninstall.exe");
+    HANDLE held = HoldNewFile(target);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    SetEnvironmentVariableA("REMOVER_FAKE_TAKEN_ONCE", "1");
+    EXPECT_EQ(static_cast<DWORD>(REMOVER_STARTED), RunDriver("recipe_fake_driver.exe", Widen(target)));
+    CloseHandle(held);
+    EXPECT_LT(0, WaitUntilGone(target, HANG_MS));
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+
+    // Too long for remover.exe in every form: the fall-back.
+    const PathWithoutShorterForm deep(258);
+    ASSERT_FALSE(deep.file().empty());
+    std::ofstream(deep.file()) << "the uninstaller";
+    const DWORD status = RunDriver("recipe_fake_driver.exe", Widen(deep.file()), L" fall-back");
+    SetEnvironmentVariableA("REMOVER_FAKE_TAKEN_ONCE", nullptr);
+    EXPECT_EQ(FALL_BACK_STATUS + REBOOT_SCHEDULED, status);
+    EXPECT_FALSE(fs::exists(deep.file()));
+    size_t renamed = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(deep.file()).parent_path()))
+        renamed += IsPendingDeletion(entry.path().wstring()) ? 1 : 0;
+    EXPECT_EQ(1u, renamed);
+}
+
+// A read-only file that remover.exe gives up at its first attempt, as
+// Windows denies its deletion for good: "denied", and no fall-back: the
+// file keeps its name, and nothing is asked of the reboot.
+TEST_F(RecipeHandOver, FallsNotBackOnADenial)
+{
+    MakeFolder("App");
+    const std::string target = PathOf("App\\uninstall.exe");
+    HANDLE held = HoldNewFile(target);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    SetEnvironmentVariableA("REMOVER_STAND_IN", "gives-up");
+    const DWORD status = RunDriver("recipe_driver.exe", Widen(target), L" fall-back", NO_JOB, NO_JOB,
+                                   Widen(ProgramFolder() + "stand_in_remover.exe"));
+    SetEnvironmentVariableA("REMOVER_STAND_IN", nullptr);
+    CloseHandle(held);
+    EXPECT_EQ(static_cast<DWORD>(REMOVER_DENIED), status);
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_FALSE(IsPendingDeletion(Widen(target)));
+    for (const std::wstring& deletion : PendingDeletions())
+        EXPECT_NE(0u, deletion.rfind(Widen(target), 0)) << std::string(deletion.begin(), deletion.end());
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // remover.exe ends without a window where it cannot make one, as where the

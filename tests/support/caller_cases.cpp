@@ -479,6 +479,8 @@ void CallerCases::ExpectTheSystem32FileMeantGoes(const std::vector<System32Case>
         // Each by the one name that means it to this 32-bit test.
         const fs::path native = windows + L"Sysnative\\" + c.subfolder + name;
         const fs::path twin = windows + L"SysWOW64\\" + c.subfolder + name;
+        // A folder never redirected that this Windows lacks is made for the case.
+        const bool folderMade = fs::create_directories(native.parent_path());
         std::ofstream(native) << "64-bit";
         const bool twinMade = c.subfolder.empty();
         if (twinMade)
@@ -493,6 +495,8 @@ void CallerCases::ExpectTheSystem32FileMeantGoes(const std::vector<System32Case>
         std::error_code ignored;
         fs::remove(native, ignored);
         fs::remove(twin, ignored);
+        if (folderMade)
+            fs::remove(native.parent_path(), ignored);
     }
 }
 

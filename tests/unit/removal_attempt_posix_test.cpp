@@ -126,6 +126,14 @@ TEST_F(DeniedTarget, EndsOnlyOnAnErrorThatWillNotPass)
     }
 }
 
+// A character device is no file to remove, as a device is none on Windows:
+// nothing is identified.
+TEST_F(DeniedTarget, TakesNoDeviceForTheTarget)
+{
+    StoreTarget("/dev/null");
+    EXPECT_FALSE(IdentifyTarget());
+}
+
 // A volume that says it is read-only (a write-protected FAT volume takes a
 // deletion and skips it when the handle closes, silently): the wait ends
 // at once, with the file and its folder left.
@@ -200,13 +208,15 @@ TEST_F(DeniedTarget, TellsObjectsApartByTheirWholeFileId)
         bool idAtStart;
         bool idLater;
         bool highHalfDiffers; // the high half at the later read, none at start
+        bool volumeDiffers;   // the volume serial at the later read
         bool targetGoes;
     } cases[] = {
-        {"the same id", true, true, false, true},
-        {"the same index, another high half", true, true, true, false},
-        {"no id answered: the index", false, false, false, true},
-        {"the id at start, not later: the index", true, false, true, true},
-        {"the id later, not at start: the index", false, true, true, true},
+        {"the same id", true, true, false, false, true},
+        {"the same index, another high half", true, true, true, false, false},
+        {"no id answered: the index", false, false, false, false, true},
+        {"no id answered: the index on another volume", false, false, false, true, false},
+        {"the id at start, not later: the index", true, false, true, false, true},
+        {"the id later, not at start: the index", false, true, true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,6 +234,7 @@ TEST_F(DeniedTarget, TellsObjectsApartByTheirWholeFileId)
         if (!c.idLater)
             noId = std::make_unique<Faked>("REMOVER_FAKE_NO_FILE_ID", "1");
         Faked high("REMOVER_FAKE_ID_HIGH", (c.highHalfDiffers ? "1:" : "0:") + target);
+        Faked volume("REMOVER_FAKE_VOLUME", (c.volumeDiffers ? "1:" : "0:") + target);
         EXPECT_TRUE(TryRemoveTarget());
         EXPECT_EQ(!c.targetGoes, fs::exists(target));
         fs::remove_all(PathOf("Tool"));

@@ -207,7 +207,8 @@ BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* infor
     if (information->dwFileAttributes == 0)
         information->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
     information->ftLastWriteTime = FileTimeOf(status.st_mtim);
-    information->dwVolumeSerialNumber = static_cast<DWORD>(status.st_dev);
+    information->dwVolumeSerialNumber =
+        static_cast<DWORD>(status.st_dev + FakedForPath("REMOVER_FAKE_VOLUME", Entry(handle)->path, 10, 0));
     information->nFileSizeHigh = static_cast<DWORD>(static_cast<unsigned long long>(status.st_size) >> 32);
     information->nFileSizeLow = static_cast<DWORD>(status.st_size);
     information->nNumberOfLinks = static_cast<DWORD>(status.st_nlink);
@@ -224,7 +225,7 @@ BOOL ReadFileId(HANDLE handle, FILE_ID_INFO* id)
         return 0;
     }
     *id = {};
-    id->VolumeSerialNumber = status.st_dev;
+    id->VolumeSerialNumber = status.st_dev + FakedForPath("REMOVER_FAKE_VOLUME", Entry(handle)->path, 10, 0);
     const unsigned long long halves[2] = {
         static_cast<unsigned long long>(status.st_ino),
         FakedForPath("REMOVER_FAKE_ID_HIGH", Entry(handle)->path, 10, 0)};

@@ -135,12 +135,15 @@ DWORD GetFileType(HANDLE handle);
 
 // The device and inode as volume and index, the modification time, the
 // size, and the folder, read-only (nobody may write) and reparse-point (a
-// symbolic link; a folder too when it points to one) attributes. While
+// symbolic link; a folder too when it points to one) attributes; the
+// volume moved on by REMOVER_FAKE_VOLUME, "N:PATH", for a handle opened
+// on PATH, as another volume's object of the same index would be. While
 // REMOVER_FAKE_INFO_HICCUP is set, it fails on a handle opened for deletion
 // with ERROR_UNEXP_NET_ERR, as a redirector may for a moment.
 BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information);
 
-// FileIdInfo, as Windows 8 and later answer it: the device as the volume,
+// FileIdInfo, as Windows 8 and later answer it: the device (moved on as
+// for GetFileInformationByHandle) as the volume,
 // the inode in the low half of the 128-bit id and, for the tests, a high
 // half faked by REMOVER_FAKE_ID_HIGH, "N:PATH", for a handle opened on
 // PATH, as ReFS tells apart objects whose low halves match. FALSE, as

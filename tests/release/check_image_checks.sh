@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# What the image checks are held to from outside: remover.exe and each
+# plug-in declare Windows Vista (6.0) as their subsystem and system
+# version, as the README and the guide promise, whatever the build's own
+# floor says; check-image fails an image one 512-byte block over its bound,
+# and check-plugin a DLL that exports more than HandOver, each with that
+# promise's message.
+#   check_image_checks.sh TOOLS REMOVER_EXE PLUGINS_FOLDER SCRATCH
+set -euo pipefail
+tools=$1 exe=$2 plugins=$3 scratch=$4
+failures=0
+fail() { echo "check_image_checks: $*" >&2; failures=$((failures + 1)); }
+
+for image in "$exe" "$plugins"/*/RemoverPlugin.dll; do
+    headers=$(x86_64-w64-mingw32-objdump -p "$image")
+    for field in OSystem Subsystem; do
+        declared=$(awk -v f="Major${field}Version" '$1 == f {major = $2} $1 == "Minor'"$field"'Version" {print major "." $2}' <<<"$headers")
+        [ "$declared" = 6.0 ] || fail "$image declares $field version $declared, not Windows Vista's 6.0"
+    done
+done
+
+rm -rf "$scratch" && mkdir -p "$scratch"
+cp "$exe" "$scratch/over.exe"
+head -c 512 /dev/zero >>"$scratch/over.exe"
+if output=$("$tools/check-image" "$scratch/over.exe" 2>&1); then
+    fail "check-image passed an image a block over its bound"
+elif ! grep -q 'image is [0-9]* bytes, more than' <<<"$output"; then
+    fail "check-image failed an image a block over its bound for another reason: $output"
+fi
+
+cat >"$scratch/two.c" <<'SOURCE'
+__declspec(dllexport) int HandOver(void) { return 0; }
+__declspec(dllexport) int Other(void) { return 1; }
+SOURCE
+i686-w64-mingw32-gcc -shared -nostdlib -Wl,--entry=0 -o "$scratch/two.dll" "$scratch/two.c"
+if output=$("$tools/check-plugin" "$scratch/two.dll" x86-unicode 2>&1); then
+    fail "check-plugin passed a DLL that exports Other too"
+elif ! grep -q 'exports: HandOver Other' <<<"$output"; then
+    fail "check-plugin did not name the export too many: $output"
+fi
+exit $((failures > 0))
