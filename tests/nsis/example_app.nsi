@@ -67,12 +67,16 @@ Section "Uninstall"
     StrCpy $8 "r8"
     StrCpy $9 "r9"
     Push "sentinel"
+    ; Each call alone keeps the error flag as it was, set or clear.
     SetErrors
     ${RemoverDeleteAfterExitOutcome} "$INSTDIR\app.exe" $R2
-    ${RemoverDeleteAfterExit} "$EXEPATH"
     StrCpy $R0 "kept"
     IfErrors +2
         StrCpy $R0 "error flag lost"
+    ClearErrors
+    ${RemoverDeleteAfterExit} "$EXEPATH"
+    IfErrors 0 +2
+        StrCpy $R0 "error flag set"
     Pop $R1
     StrCmp $R1 "sentinel" +2
         StrCpy $R0 "stack changed"
