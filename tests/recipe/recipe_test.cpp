@@ -780,6 +780,50 @@ TEST_F(RecipeHandOver, SaysNotStartedWhereNoWindowCanBeMade)
     }
 }
 
+// A path longer than remover.exe takes goes by its short form, in the drive
+// form that remover.exe takes (C:\\..., never \\?\\C:\\...), also where that
+// form is 252 to 255 bytes long: the command line remover.exe gets ends in
+// it.
+TEST_F(RecipeHandOver, HandsOverTheShortFormInTheDriveForm)
+{
+    for (size_t folderLength : {239u, 240u, 241u, 242u}) {
+        SCOPED_TRACE(folderLength);
+        const PathWithoutShorterForm deep(folderLength);
+        ASSERT_FALSE(deep.file().empty());
+        fs::create_directory(deep.file());
+        const std::string target = deep.file() + "\\" + std::string(40, 'l') + ".exe";
+        // Past MAX_PATH: held, and asked for its short form, by its \\?\\ form.
+        const std::wstring longForm = L"\\\\?\\" + Widen(target);
+        HANDLE held = CreateFileW(longForm.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        wchar_t asked[MAX_PATH];
+        const DWORD askedLength = GetShortPathNameW(longForm.c_str(), asked, MAX_PATH);
+        const wchar_t* shortForm = asked + 4;
+        const DWORD length = askedLength - 4;
+        if (askedLength < 4 || length != folderLength + 13) {
+            std::cout << "This volume gives no short name of 12 characters: not checked.\n";
+            CloseHandle(held);
+            return;
+        }
+        const std::string record = PathOf("command-line.txt");
+        SetEnvironmentVariableA("REMOVER_RECORD", record.c_str());
+        const DWORD status = RunDriver("recipe_driver.exe", Widen(target), L"", NO_JOB, NO_JOB,
+                                       Widen(ProgramFolder() + "stand_in_remover.exe"));
+        SetEnvironmentVariableA("REMOVER_RECORD", nullptr);
+        EXPECT_EQ(static_cast<DWORD>(REMOVER_STARTED), status);
+        CloseStandIn();
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        CloseHandle(held);
+        std::ifstream file(record, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        const std::wstring tail = L" " + std::wstring(shortForm, length);
+        EXPECT_TRUE(line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+            << std::string(line.begin(), line.end());
+        DeleteFileA(record.c_str());
+    }
+}
+
 // A short form counts in UTF-8 bytes too: one of at most 255 characters
 // but more (Windows's short names may hold any letter; Wine's are ASCII,
 // so the driver fakes them) is too long.
