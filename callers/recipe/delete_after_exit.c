@@ -98,15 +98,15 @@ static BOOL PrivateFoldersBase(BOOL elevated, wchar_t base[MAX_PATH])
     }
 }
 
-/* Whether folder holds its copy of remover.exe, a file and no link, and
+/* Whether folder holds the entry called name, a file and no link, and
    nothing else. */
-static BOOL HoldsOnlyTheCopy(const wchar_t* folder)
+static BOOL HoldsOnly(const wchar_t* folder, const wchar_t* name)
 {
-    wchar_t pattern[MAX_PATH + 4];
+    wchar_t pattern[FORM_SIZE + 4];
     WIN32_FIND_DATAW entry;
-    int copies = 0, others = 0;
+    int named = 0, others = 0;
     HANDLE find;
-    if (!Joined(pattern, MAX_PATH + 4, folder, L"\\*", L""))
+    if (!Joined(pattern, FORM_SIZE + 4, folder, L"\\*", L""))
         return FALSE;
     find = FindFirstFileW(pattern, &entry);
     if (find == INVALID_HANDLE_VALUE)
@@ -114,14 +114,14 @@ static BOOL HoldsOnlyTheCopy(const wchar_t* folder)
     do {
         if (lstrcmpW(entry.cFileName, L".") == 0 || lstrcmpW(entry.cFileName, L"..") == 0)
             continue;
-        if (lstrcmpiW(entry.cFileName, COPY_NAME) == 0 &&
+        if (lstrcmpiW(entry.cFileName, name) == 0 &&
             (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
-            ++copies;
+            ++named;
         else
             ++others;
     } while (FindNextFileW(find, &entry));
     FindClose(find);
-    return copies == 1 && others == 0;
+    return named == 1 && others == 0;
 }
 
 /* Whether the folder open as handle is owned by SYSTEM or Administrators
@@ -160,7 +160,7 @@ static void SweepFolder(const wchar_t* base, const wchar_t* name, BOOL elevated)
     BOOL swept;
     HANDLE handle;
     if (!Joined(folder, MAX_PATH, base, name, L"") || !Joined(copy, MAX_PATH + 16, folder, L"\\", COPY_NAME) ||
-        !HoldsOnlyTheCopy(folder))
+        !HoldsOnly(folder, COPY_NAME))
         return;
     handle = CreateFileW(folder, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
@@ -581,25 +581,6 @@ static BOOL NamesObject(const wchar_t* source, const BY_HANDLE_FILE_INFORMATION*
            SameIdentity(&named, identity);
 }
 
-/* Whether folder holds nothing but the entry called name. */
-static BOOL HoldsOnly(const wchar_t* folder, const wchar_t* name)
-{
-    wchar_t pattern[FORM_SIZE + 4];
-    WIN32_FIND_DATAW entry;
-    BOOL only = TRUE;
-    HANDLE find;
-    if (!Joined(pattern, FORM_SIZE + 4, folder, L"\\*", L""))
-        return FALSE;
-    find = FindFirstFileW(pattern, &entry);
-    if (find == INVALID_HANDLE_VALUE)
-        return FALSE;
-    do {
-        only &= lstrcmpW(entry.cFileName, L".") == 0 || lstrcmpW(entry.cFileName, L"..") == 0 ||
-                lstrcmpiW(entry.cFileName, name) == 0;
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-    return only;
-}
 
 /* Which needless deletion a pending pair is: WITHDREW_FILE for one of the
    file, WITHDREW_FOLDER for one of its folder (where folder is given), 0

@@ -468,12 +468,15 @@ void CallerCases::ExpectTheSystem32FileMeantGoes(const std::vector<System32Case>
             if (!c.option.empty() || c.program.find("64") != std::string::npos)
                 continue; // no such caller here
             const fs::path file = windows + L"System32\\" + c.subfolder + name;
+            const bool folderMade = fs::create_directories(file.parent_path());
             std::ofstream(file) << "32-bit Windows";
             EXPECT_EQ(0u, handOver(target, c));
             EXPECT_GT(WaitUntilGone(file.string(), HANG_MS), 0.0);
             EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
             std::error_code ignored;
             fs::remove(file, ignored);
+            if (folderMade)
+                fs::remove(file.parent_path(), ignored);
             continue;
         }
         // Each by the one name that means it to this 32-bit test.
