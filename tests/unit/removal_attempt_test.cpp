@@ -172,6 +172,9 @@ TEST_F(RemovalAttempt, EndsWithoutTouchingANameThatNoLongerNamesTheTarget)
         {"unchanged", [](const std::string&) {}, true},
         // As an upgrade deletes the old uninstaller before writing the new one.
         {"deleted by another process", [](const std::string& path) { fs::remove(path); }, false},
+        // The open then finds no path, not only no file.
+        {"its whole folder removed by another process",
+         [](const std::string& path) { fs::remove_all(fs::path(path).parent_path()); }, false},
         {"made anew", [this](const std::string& path) {
              fs::remove(path);
              WriteFile(path, "the new uninstaller");
@@ -208,10 +211,11 @@ TEST_F(RemovalAttempt, EndsWithoutTouchingANameThatNoLongerNamesTheTarget)
         const std::string target = ToolTarget();
         c.change(target);
         const bool nameWasThere = fs::exists(target);
+        const bool folderWasThere = Exists("Tool");
 
         EXPECT_TRUE(TryRemoveTarget());
         EXPECT_EQ(!c.targetGoes && nameWasThere, fs::exists(target));
-        EXPECT_EQ(!c.targetGoes, Exists("Tool"));
+        EXPECT_EQ(!c.targetGoes && folderWasThere, Exists("Tool"));
         fs::remove_all(PathOf("Tool"));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -144,8 +145,15 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD, DWORD fl
     if (follow != 0 && length > 1 && name[length - 1] == '/')
         name[length - 1] = '\0';
     int descriptor = open(name, O_PATH | follow | O_CLOEXEC);
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        // As Windows: a name whose folder is gone too is a path not found.
+        const char* slash = std::strrchr(name, '/');
+        struct stat folder;
+        if (errno == ENOENT && slash != nullptr && slash != name &&
+            stat(std::string(name, static_cast<size_t>(slash - name)).c_str(), &folder) != 0)
+            errno = ENOTDIR;
         return INVALID_HANDLE_VALUE;
+    }
     struct stat status;
     if (fstat(descriptor, &status) != 0 ||
         (S_ISDIR(status.st_mode) && (flags & FILE_FLAG_BACKUP_SEMANTICS) == 0)) {

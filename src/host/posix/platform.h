@@ -174,7 +174,8 @@ BOOL SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, v
                                 DWORD size);
 
 // Why the last call failed: ERROR_FILE_NOT_FOUND for an absent name,
-// ERROR_PATH_NOT_FOUND when a folder on the way is not one,
+// ERROR_PATH_NOT_FOUND when a folder on the way is not one or, as on
+// Windows, the name's own folder is gone too,
 // ERROR_DIR_NOT_EMPTY, ERROR_ACCESS_DENIED for a refusal, ERROR_WRITE_PROTECT
 // for a read-only file system,
 // ERROR_SHARING_VIOLATION for a busy file, ERROR_INVALID_PARAMETER for a
