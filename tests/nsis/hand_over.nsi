@@ -4,7 +4,9 @@
 ; Its exit status is the outcome: 0 handed over, 4 refused, 5 handed over
 ; in a job, 6 left to the reboot (10 if the reboot flag was not set with
 ; it), 7 not possible, 9 denied, 11 nothing to hand over; 8 anything else.
-;   hand-over.exe /S /TARGET=<path> [/UNREDIRECTED]
+;   hand-over.exe /S /TARGET=<path> | /TARGETFILE=<file> [/UNREDIRECTED]
+; /TARGETFILE reads the path from the file's first line, byte for byte, as
+; an uninstaller reads what it wrote.
 ; The environment variable HAND_OVER_APPEND, where set, is added to the
 ; path as a script adds strings, which NSIS cuts at its string size less
 ; one (a command line that long would be cut itself).
@@ -29,6 +31,13 @@ SilentInstall silent
 Section
     ${GetParameters} $R0
     ${GetOptions} $R0 "/TARGET=" $R1
+    ClearErrors
+    ${GetOptions} $R0 "/TARGETFILE=" $R4
+    ${IfNot} ${Errors}
+        FileOpen $R5 $R4 r
+        FileRead $R5 $R1
+        FileClose $R5
+    ${EndIf}
     ReadEnvStr $R2 HAND_OVER_APPEND
     StrCpy $R1 "$R1$R2"
     ClearErrors

@@ -577,6 +577,22 @@ TEST_F(NsisHandOver, LeavesOnlyTheLastCopyOfRemover)
         [](const std::wstring& target) { return RunHandOver(target, L"", NO_JOB, NO_JOB, "hand-over-fake.exe"); });
 }
 
+// A path with a byte sequence that the ANSI code page holds no character
+// for (a lead byte of code page 932 without its trail) is no path: "not
+// possible", and nothing is started.
+TEST_F(NsisAnsiHandOver, HandsOverNoPathThatTheCodePageCannotRead)
+{
+    if (GetACP() != 932)
+        GTEST_SKIP() << "code page " << GetACP() << " is no double-byte one";
+    MakeFolder("App");
+    const std::string list = PathOf("path.txt");
+    std::ofstream(list, std::ios::binary) << PathOf("App") << "\\\x81 x.txt";
+    const std::set<fs::path> privateFolders = PrivateFolders();
+    EXPECT_EQ(HEADER_OUTCOMES.notHandedOver,
+              RunToEnd(Widen(ProgramFolder() + "hand-over-ansi.exe"), Widen("hand-over.exe /S /TARGETFILE=" + list)));
+    EXPECT_TRUE(NewPrivateFolders(privateFolders).empty()) << "remover.exe was copied";
+}
+
 TEST_F(NsisHandOver, CountsOnlyItsOwnRemoversWindow)
 {
     ExpectOnlyItsOwnRemoversWindowCounted(
