@@ -230,6 +230,41 @@ TEST_F(NsisUninstaller, UpgradeKeepsTheNewUninstaller)
     }
 }
 
+// An upgrade of the same build writes the same uninstaller again (NSIS's
+// File, as authors who sign it beforehand ship it) right after the old one
+// ran in place: the same bytes, its time set back, the same file id. The
+// old uninstaller's remover.exe leaves it, every time.
+TEST_F(NsisUninstaller, UpgradeWritingTheSameUninstallerKeepsIt)
+{
+    const std::string installFolder = PathOf("Example App");
+    const std::string uninstaller = installFolder + "\\uninstall.exe";
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(0u, Install("example-app-setup.exe", installFolder));
+        std::ifstream old(uninstaller, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+        old.close();
+        WIN32_FILE_ATTRIBUTE_DATA before = {};
+        ASSERT_TRUE(GetFileAttributesExA(uninstaller.c_str(), GetFileExInfoStandard, &before));
+        ASSERT_EQ(0u, UninstallInPlace(installFolder));
+
+        HANDLE file = CreateFileA(uninstaller.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0,
+                                  nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &before.ftLastWriteTime));
+        CloseHandle(file);
+
+        // Several ticks of the old uninstaller's remover.exe.
+        Sleep(1500);
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        EXPECT_TRUE(fs::exists(uninstaller));
+        std::error_code ignored;
+        fs::remove_all(installFolder, ignored);
+    }
+}
+
 // Several calls in one uninstaller: each path gets its own remover.exe
 // (here app.exe and the uninstaller), and the same path twice is harmless.
 // The copy of remover.exe is extracted once, so no call meets the running
