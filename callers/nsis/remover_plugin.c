@@ -144,6 +144,11 @@ static BOOL MayBeALookAlike(const wchar_t* path)
     WIN32_FIND_DATAW entry;
     const wchar_t* name;
     wchar_t* at;
+    DWORD error;
+    /* A path that names nothing is the look-alike of nothing either. */
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES &&
+        ((error = GetLastError()) == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+        return FALSE;
     lstrcpynW(given, path, PATH_SIZE);
     for (at = given; *at != L'\0'; ++at) {
         if (*at == L'/')
@@ -303,7 +308,8 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
     line[0] = L'\0';
     if (removerPopped != POPPED || targetPopped != POPPED || MayBeALookAlike(target)) {
         outcome = L"not possible";
-        Line(line, L"", WhyNotTaken(removerPopped, targetPopped), "");
+        Line(line, removerPopped == POPPED && targetPopped == POPPED ? target : L"",
+             WhyNotTaken(removerPopped, targetPopped), "");
     } else {
         result = DeleteAfterExit(remover, target);
     }

@@ -469,6 +469,54 @@ TEST_F(NsisUninstaller, QuotesRemoversOwnPathInATemporaryFolderWithASpace)
         << std::string(line.begin(), line.end());
 }
 
+// What an author reads of a hand-over: the uninstaller's details
+// (details.nsi writes them down). A call that hands nothing over writes one
+// line, in the uninstaller's own code page: "remover.nsh: ", the path, ": "
+// and why, ending in its outcome. A later call that hands its file over
+// writes none, and repeats no earlier line.
+using NsisDetails = ScratchFolder;
+
+TEST_F(NsisDetails, SaysWhatCameOfEachCallOnce)
+{
+    const struct {
+        const char* what;
+        const char* program;
+        bool ansi;
+    } cases[] = {
+        {"Unicode", "details.exe", false},
+        {"ANSI", "details-ansi.exe", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFolder("App");
+        MakeFile("App\\uninstall.exe");
+        const std::wstring nothing = Widen(PathOf("")) + L"\\caf\u00E9\\none.exe";
+        const std::string details = PathOf("details.txt");
+        EXPECT_EQ(0u, RunToEnd(Widen(ProgramFolder() + c.program),
+                               L"details.exe /FIRST=" + nothing + L" /SECOND=" + Widen(PathOf("App\\uninstall.exe")) +
+                                   L" /DETAILS=" + Widen(details)));
+        EXPECT_LT(0, WaitUntilGone(PathOf("App"), HANG_MS)) << "the second call's file stays";
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        std::ifstream file(details, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        file.close();
+        const std::wstring text = c.ansi ? Widen(bytes)
+                                         : std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()),
+                                                        bytes.size() / sizeof(wchar_t));
+        std::vector<std::wstring> lines;
+        for (size_t at = 0, end; (end = text.find(L"\r\n", at)) != std::wstring::npos; at = end + 2) {
+            if (text.compare(at, 12, L"remover.nsh:") == 0)
+                lines.push_back(text.substr(at, end - at));
+        }
+        ASSERT_EQ(1u, lines.size()) << std::string(text.begin(), text.end());
+        const std::wstring head = L"remover.nsh: " + nothing + L": ";
+        EXPECT_EQ(0u, lines[0].rfind(head, 0)) << std::string(lines[0].begin(), lines[0].end());
+        const std::wstring outcome = L"nothing to hand over";
+        EXPECT_EQ(lines[0].size() - outcome.size(), lines[0].rfind(outcome));
+        DeleteFileA(details.c_str());
+    }
+}
+
 // remover.nsh's outcomes, as hand-over.exe gives them in its exit status
 // (hand_over.nsi): where no hand-over was possible, the held file, held as
 // a running exe is, cannot be renamed for a deletion at the next reboot:
