@@ -4,6 +4,8 @@
 ;
 ;   !define REMOVER_EXE "path\to\remover.exe"  ; optional: by default the
 ;                                              ; remover.exe beside this file
+;   !define REMOVER_PLUGINS "path\to\Plugins"  ; optional: by default the
+;                                              ; Plugins folder beside this file
 ;   !include "remover.nsh"
 ;
 ;   Section "Uninstall"
@@ -20,8 +22,11 @@
 ; The hand-over is the C recipe's (delete_after_exit.c), which this header
 ; calls as the NSIS plug-in RemoverPlugin: Plugins\<target>\RemoverPlugin.dll
 ; beside this file, for x86-unicode, x86-ansi and amd64-unicode, as the
-; release zip lays them out. Compiling stops with an error that names the
-; plug-in's path where it is missing for the target being built.
+; release zip lays them out; or below REMOVER_PLUGINS, a folder laid out so
+; (defined before or after the !include, as REMOVER_EXE); or in makensis's
+; own plug-in folders, where an author merged it. Compiling stops with an
+; error that names every path tried where it is missing for the target
+; being built.
 ;
 ; remover.exe is embedded in the uninstaller when it is compiled; the
 ; installer never installs it. At run time it is extracted into the
@@ -137,9 +142,6 @@
     !searchreplace REMOVER_NSH_DEFAULT "${__FILEDIR__}/remover.exe" "//" "/"
     !searchreplace REMOVER_NSH_PLUGINS "${__FILEDIR__}/Plugins" "//" "/"
 !endif
-!addplugindir /x86-ansi "${REMOVER_NSH_PLUGINS}${REMOVER_NSH_SEPARATOR}x86-ansi"
-!addplugindir /x86-unicode "${REMOVER_NSH_PLUGINS}${REMOVER_NSH_SEPARATOR}x86-unicode"
-!addplugindir /amd64-unicode "${REMOVER_NSH_PLUGINS}${REMOVER_NSH_SEPARATOR}amd64-unicode"
 
 ; Stops the compile where FILE is no file: /FileExists is true for a folder
 ; too, and a folder has entries, a file none.
@@ -165,8 +167,24 @@
     !else
         !define /redef REMOVER_NSH_TARGET x86-ansi
     !endif
-    !define /redef REMOVER_NSH_PLUGIN "${REMOVER_NSH_PLUGINS}${REMOVER_NSH_SEPARATOR}${REMOVER_NSH_TARGET}${REMOVER_NSH_SEPARATOR}RemoverPlugin.dll"
-    !insertmacro _RemoverRequireFile "${REMOVER_NSH_PLUGIN}" "remover.nsh: there is no plug-in for ${REMOVER_NSH_TARGET} at '${REMOVER_NSH_PLUGIN}'. Keep the Plugins folder of remover's release beside remover.nsh."
+    ; The plug-in: in REMOVER_PLUGINS, a folder laid out as the release's
+    ; Plugins, where that is defined; else beside this file; else where
+    ; makensis finds its own plug-ins.
+    !ifdef REMOVER_PLUGINS
+        !define /redef REMOVER_NSH_FOLDER "${REMOVER_PLUGINS}${REMOVER_NSH_SEPARATOR}${REMOVER_NSH_TARGET}"
+    !else
+        !define /redef REMOVER_NSH_FOLDER "${REMOVER_NSH_PLUGINS}${REMOVER_NSH_SEPARATOR}${REMOVER_NSH_TARGET}"
+    !endif
+    !define /redef REMOVER_NSH_OWN "${NSISDIR}${REMOVER_NSH_SEPARATOR}Plugins${REMOVER_NSH_SEPARATOR}${REMOVER_NSH_TARGET}${REMOVER_NSH_SEPARATOR}RemoverPlugin.dll"
+    !if /FileExists "${REMOVER_NSH_FOLDER}${REMOVER_NSH_SEPARATOR}RemoverPlugin.dll"
+        !insertmacro _RemoverRequireFile "${REMOVER_NSH_FOLDER}${REMOVER_NSH_SEPARATOR}RemoverPlugin.dll" "remover.nsh: '${REMOVER_NSH_FOLDER}${REMOVER_NSH_SEPARATOR}RemoverPlugin.dll' is a folder, no plug-in."
+        !ifndef REMOVER_NSH_PLUGIN_ADDED
+            !define REMOVER_NSH_PLUGIN_ADDED
+            !addplugindir /${REMOVER_NSH_TARGET} "${REMOVER_NSH_FOLDER}"
+        !endif
+    !else if ! /FileExists "${REMOVER_NSH_OWN}"
+        !error "remover.nsh: there is no plug-in for ${REMOVER_NSH_TARGET} at '${REMOVER_NSH_FOLDER}${REMOVER_NSH_SEPARATOR}RemoverPlugin.dll', nor in makensis's own plug-ins at '${REMOVER_NSH_OWN}'. Keep the Plugins folder of remover's release beside remover.nsh, or !define REMOVER_PLUGINS as a folder laid out as it is."
+    !endif
 !macroend
 
 ; Hands PATH over and leaves its outcome on the stack; the registers, the

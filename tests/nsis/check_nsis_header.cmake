@@ -1,16 +1,19 @@
 # remover.nsh as an installer author meets it at compile time: a REMOVER_EXE
 # that names no file, or a folder, stops makensis with a message that names
 # REMOVER_EXE and the path tried, wherever the header is, and so does a
-# plug-in missing beside it for the target built; REMOVER_EXE may be
-# defined after the !include, and a relative one is taken from the
-# script's folder.
+# plug-in missing beside it for the target built, naming every path tried;
+# REMOVER_EXE may be defined after the !include, and a relative one is
+# taken from the script's folder; REMOVER_PLUGINS, before or after the
+# !include, names a folder laid out as the release's Plugins.
 #   cmake -DMAKENSIS=... -DHEADER=.../remover.nsh -DREMOVER_EXE=.../remover.exe
 #         -DPLUGINS=.../Plugins -DSCRATCH=... -P check_nsis_header.cmake
 file(REMOVE_RECURSE ${SCRATCH})
-file(MAKE_DIRECTORY ${SCRATCH}/alone ${SCRATCH}/beside ${SCRATCH}/script/third-party)
+file(MAKE_DIRECTORY ${SCRATCH}/alone ${SCRATCH}/beside ${SCRATCH}/script/third-party ${SCRATCH}/elsewhere
+     ${SCRATCH}/empty)
 file(COPY ${HEADER} DESTINATION ${SCRATCH}/alone)
 file(COPY ${HEADER} ${PLUGINS} DESTINATION ${SCRATCH}/beside)
 file(COPY ${REMOVER_EXE} DESTINATION ${SCRATCH}/script/third-party)
+file(COPY ${PLUGINS} DESTINATION ${SCRATCH}/elsewhere)
 
 # check(NAME PREAMBLE SHOULD_COMPILE [TEXT]): compiles a script that starts
 # with PREAMBLE (defines and the !include of the header in HEADER_FOLDER,
@@ -71,3 +74,19 @@ check(relative_path "!define REMOVER_EXE \"third-party\\remover.exe\"
 !include \"remover.nsh\"" TRUE)
 check(defined_after "!include \"remover.nsh\"
 !define REMOVER_EXE \"${SCRATCH}/script/third-party/remover.exe\"" TRUE)
+# The plug-ins where an author keeps them: REMOVER_PLUGINS, before or after
+# the !include; one that holds none is named in the error, with makensis's
+# own plug-in folder.
+set(HEADER_FOLDER ${SCRATCH}/alone)
+check(plugins_defined_before "!define REMOVER_EXE \"${SCRATCH}/script/third-party/remover.exe\"
+!define REMOVER_PLUGINS \"${SCRATCH}/elsewhere/Plugins\"
+!include \"remover.nsh\"" TRUE)
+check(plugins_defined_after "!define REMOVER_EXE \"${SCRATCH}/script/third-party/remover.exe\"
+!include \"remover.nsh\"
+!define REMOVER_PLUGINS \"${SCRATCH}/elsewhere/Plugins\"" TRUE)
+check(plugins_elsewhere_missing "Unicode true
+!define REMOVER_EXE \"${SCRATCH}/script/third-party/remover.exe\"
+!define REMOVER_PLUGINS \"${SCRATCH}/empty\"
+!include \"remover.nsh\"" FALSE
+    "there is no plug-in for x86-unicode at '${SCRATCH}/empty/x86-unicode/RemoverPlugin.dll'"
+    "nor in makensis's own plug-ins at" "REMOVER_PLUGINS")
