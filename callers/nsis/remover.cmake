@@ -18,8 +18,24 @@
 # "$EXEPATH" at its end instead, and include remover.nsh so.
 # CPACK_VERBATIM_VARIABLES may be on or off: the lines are written for the
 # value it has when this file is included.
+#
+# For a deployment tool to read the outcome of a silent uninstall, set
+# before the include:
+#   set(REMOVER_ERRORLEVEL ON)       the uninstaller's exit code: 3010 for
+#                                    "left to the reboot", 1 for any other
+#                                    outcome but "handed over"
+#   set(REMOVER_OUTCOME_KEY "Software\\Vendor\\Product")
+#                                    the outcome's words in this key of
+#                                    SHCTX, as the value RemoverOutcome
 
-set(_remover_commands "!define REMOVER_EXE \"${CMAKE_CURRENT_LIST_DIR}/remover.exe\"
+set(_remover_commands "")
+if(REMOVER_ERRORLEVEL)
+    string(APPEND _remover_commands "!define REMOVER_ERRORLEVEL\n")
+endif()
+if(REMOVER_OUTCOME_KEY)
+    string(APPEND _remover_commands "!define REMOVER_OUTCOME_KEY \"${REMOVER_OUTCOME_KEY}\"\n")
+endif()
+string(APPEND _remover_commands "!define REMOVER_EXE \"${CMAKE_CURRENT_LIST_DIR}/remover.exe\"
 !include \"${CMAKE_CURRENT_LIST_DIR}/remover.nsh\"
 Function un.onUninstSuccess
     \${RemoverDeleteAfterExit} \"$EXEPATH\"

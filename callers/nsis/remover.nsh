@@ -93,6 +93,19 @@
 ; caller's changes; "left to the reboot" sets the reboot flag, as
 ; /REBOOTOK does.
 ;
+; A silent uninstall shows no details. For a deployment tool to read the
+; outcome, define before the first use:
+;
+;   !define REMOVER_ERRORLEVEL          ; the uninstaller's exit code: 3010
+;                                       ; (ERROR_SUCCESS_REBOOT_REQUIRED) for
+;                                       ; "left to the reboot", 1 for any
+;                                       ; other outcome but "handed over"
+;   !define REMOVER_OUTCOME_KEY "Software\Vendor\Product"
+;                                       ; each outcome's words written to
+;                                       ; this key of SHCTX, as the value
+;                                       ; REMOVER_OUTCOME_VALUE (by default
+;                                       ; "RemoverOutcome")
+;
 ; It works in both of NSIS's uninstall modes: run in place
 ; (uninstall.exe _?=<install folder>), where $EXEPATH is the installed
 ; uninstall.exe, and the usual mode, where $EXEPATH is NSIS's temporary copy
@@ -159,6 +172,11 @@
     !ifndef REMOVER_EXE
         !define REMOVER_EXE "${REMOVER_NSH_DEFAULT}"
     !endif
+    !ifdef REMOVER_OUTCOME_KEY
+        !ifndef REMOVER_OUTCOME_VALUE
+            !define REMOVER_OUTCOME_VALUE "RemoverOutcome"
+        !endif
+    !endif
     !insertmacro _RemoverRequireFile "${REMOVER_EXE}" "remover.nsh: REMOVER_EXE is '${REMOVER_EXE}', and there is no such file. Put remover.exe beside remover.nsh, or !define REMOVER_EXE as its path (a relative one is taken from the folder of the script that makensis compiles) before the first use of RemoverDeleteAfterExit."
     !if ${NSIS_PTR_SIZE} > 4
         !define /redef REMOVER_NSH_TARGET amd64-unicode
@@ -200,22 +218,34 @@
     IfFileExists "$PLUGINSDIR\remover.exe" +2
         File "/oname=$PLUGINSDIR\remover.exe" "${REMOVER_EXE}"
     RemoverPlugin::HandOver "$PLUGINSDIR\remover.exe" "${PATH}"
-    ; The stack: the outcome, a line for the install log, the error flag.
+    ; The stack: the outcome, a line for the details, the error flag.
     Exch
     Exch $0
     StrCmp $0 "" +2
         DetailPrint $0
     Pop $0
+    ; The stack: the outcome, the error flag.
+    Exch $0
+    StrCmp $0 "left to the reboot" 0 +2
+        SetRebootFlag true
+!ifdef REMOVER_OUTCOME_KEY
+    WriteRegStr SHCTX "${REMOVER_OUTCOME_KEY}" "${REMOVER_OUTCOME_VALUE}" $0
+!endif
+!ifdef REMOVER_ERRORLEVEL
+    StrCmp $0 "handed over" +5
+    StrCmp $0 "left to the reboot" 0 +3
+        SetErrorLevel 3010
+        Goto +2
+        SetErrorLevel 1
+!endif
+    Exch $0
+    ; The error flag as it was, last, as WriteRegStr may set it.
     Exch
     Exch $0
     ClearErrors
     StrCmp $0 1 0 +2
         SetErrors
     Pop $0
-    Exch $0
-    StrCmp $0 "left to the reboot" 0 +2
-        SetRebootFlag true
-    Exch $0
 !macroend
 
 !macro RemoverDeleteAfterExit PATH

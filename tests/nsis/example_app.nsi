@@ -6,10 +6,12 @@
 ; uninstaller in place, as NSIS's documentation shows for upgrades, and
 ; with DELETE_OLD_UNINSTALLER then deletes it before writing its own.
 ; With HAND_OVER_EACH its uninstaller hands app.exe to remover.exe too, and
-; its own exe twice, and writes down whether its own state was kept.
+; its own exe twice, and writes down whether its own state was kept. With
+; REPORT_OUTCOME it reports the outcome in its exit code and the registry,
+; and hands over a path that names nothing last.
 ;   makensis -X"!addincludedir <folder of remover.nsh>" [-DREMOVER_EXE=...]
 ;            -DDUMMY_APP=... -DOUT_FILE=... [-DUPGRADE [-DDELETE_OLD_UNINSTALLER]]
-;            [-DHAND_OVER_EACH] [-DANSI_NSIS | -DAMD64] example_app.nsi
+;            [-DHAND_OVER_EACH] [-DREPORT_OUTCOME] [-DANSI_NSIS | -DAMD64] example_app.nsi
 
 ; With ANSI_NSIS it is an ANSI installer, as "Unicode false" makes it; with
 ; AMD64 a 64-bit one.
@@ -27,6 +29,10 @@ InstallDir "$LOCALAPPDATA\Example App"
 SilentInstall silent
 SilentUnInstall silent
 
+!ifdef REPORT_OUTCOME
+!define REMOVER_ERRORLEVEL
+!define REMOVER_OUTCOME_KEY "Software\remover tests\Example App"
+!endif
 !include "remover.nsh"
 
 Section "Install"
@@ -53,6 +59,10 @@ Section "Uninstall"
     SetOutPath "$TEMP"
     RMDir "$INSTDIR"
     ${RemoverDeleteAfterExit} "$EXEPATH"
+!ifdef REPORT_OUTCOME
+    ; The last outcome is what a deployment tool reads.
+    ${RemoverDeleteAfterExit} "$INSTDIR\no such file.exe"
+!endif
 !ifdef HAND_OVER_EACH
     ; The caller's registers, stack, error flag and output folder stay as
     ; they were; what became of them goes to $TEMP\remover-nsh-state.txt.

@@ -281,6 +281,26 @@ TEST_F(NsisUninstaller, HandsOverEachPathOfSeveralCalls)
     EXPECT_EQ("kept", kept);
 }
 
+// A silent uninstall shows no outcome; with REMOVER_ERRORLEVEL and
+// REMOVER_OUTCOME_KEY a deployment tool reads the last one in the exit code
+// and the registry: here "nothing to hand over", after a hand-over of the
+// uninstaller itself, which still goes.
+TEST_F(NsisUninstaller, ReportsTheOutcomeForADeploymentTool)
+{
+    const std::string installFolder = PathOf("Example App");
+    ASSERT_EQ(0u, Install("example-app-report-outcome-setup.exe", installFolder));
+    EXPECT_EQ(1u, UninstallInPlace(installFolder));
+    EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    wchar_t outcome[64] = L"";
+    DWORD size = sizeof outcome;
+    const wchar_t* key = L"Software\\remover tests\\Example App";
+    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, key, L"RemoverOutcome", RRF_RT_REG_SZ, nullptr, outcome,
+                                          &size));
+    EXPECT_STREQ(L"nothing to hand over", outcome);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\remover tests");
+}
+
 // An uninstaller of each of NSIS's other targets hands itself over the
 // same way, through its own build of the plug-in: an ANSI one ("Unicode
 // false") and, on 64-bit Windows, a 64-bit one (Target amd64-unicode).
@@ -433,6 +453,19 @@ TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
         while (HoldsUninstallerCopy(temp) && NowMs() - ended < HANG_MS)
             Sleep(10);
         EXPECT_FALSE(HoldsUninstallerCopy(temp));
+        // remover.cmake's REMOVER_OUTCOME_KEY, in the context CPack's
+        // uninstaller runs in, once NSIS's copy has done in the usual mode.
+        wchar_t outcome[64] = L"";
+        DWORD size = sizeof outcome;
+        const wchar_t* key = L"Software\\remover tests\\RemoverClient";
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, key, L"RemoverOutcome", RRF_RT_REG_SZ, nullptr, outcome, &size) !=
+            ERROR_SUCCESS) {
+            size = sizeof outcome;
+            RegGetValueW(HKEY_CURRENT_USER, key, L"RemoverOutcome", RRF_RT_REG_SZ, nullptr, outcome, &size);
+        }
+        EXPECT_STREQ(L"handed over", outcome);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\remover tests");
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\remover tests");
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     }
 }
