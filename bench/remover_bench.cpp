@@ -218,7 +218,7 @@ int MeasureHandOvers(const std::string& scratch, int runs)
         closeRemovers();
         CloseHandle(held);
         DeleteFileA(target.c_str());
-        if (result != REMOVER_STARTED) {
+        if (result != REMOVER_HANDED_OVER) {
             std::fprintf(stderr, "DeleteAfterExit gave %d\n", result);
             return 1;
         }

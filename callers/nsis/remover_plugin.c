@@ -303,7 +303,7 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
     const wchar_t* outcome = L"handed over";
     const int removerPopped = Pop(top, stringSize, remover, PATH_SIZE);
     const int targetPopped = Pop(top, stringSize, target, PATH_SIZE);
-    int result = REMOVER_STARTED;
+    int result = REMOVER_HANDED_OVER;
     (void)parent, (void)variables, (void)extra;
     line[0] = L'\0';
     if (removerPopped != POPPED || targetPopped != POPPED || MayBeALookAlike(target)) {
@@ -313,10 +313,10 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
     } else {
         result = DeleteAfterExit(remover, target);
     }
-    if (result == REMOVER_STARTED && RebootDeletionsWithdrawn() != 0) {
+    if (result == REMOVER_HANDED_OVER && RebootDeletionsWithdrawn() != 0) {
         Line(line, target, "handed over; its needless deletion at the next reboot withdrawn",
              (RebootDeletionsWithdrawn() & WITHDREW_FOLDER) != 0 ? ", and its folder's" : "");
-    } else if (result == REMOVER_STARTED_IN_JOB) {
+    } else if (result == REMOVER_HANDED_OVER_IN_JOB) {
         outcome = L"handed over, in a job";
         Line(line, target, "remover.exe has it, in a job that may end it with this uninstaller", "");
     } else if (result == REMOVER_REFUSED) {

@@ -480,7 +480,7 @@ static BOOL HasRemoverWindow(DWORD processId)
    caller that looks late sees only the end; else otherwise. */
 static int EndedWith(const wchar_t* target, BOOL targetWasThere, int otherwise)
 {
-    return targetWasThere && NamesNothing(target) ? REMOVER_STARTED : otherwise;
+    return targetWasThere && NamesNothing(target) ? REMOVER_HANDED_OVER : otherwise;
 }
 
 /* Whether this process can make a top-level window, as remover.exe must on
@@ -512,7 +512,7 @@ static DWORD LeftOfHandOver(DWORD start)
     return spent < HAND_OVER_MS ? HAND_OVER_MS - spent : 0;
 }
 
-/* Waits until the resumed remover.exe has its window (REMOVER_STARTED),
+/* Waits until the resumed remover.exe has its window (REMOVER_HANDED_OVER),
    or has ended without one, as it does on a path it refuses
    (REMOVER_REFUSED) and where it cannot make one (REMOVER_NOT_STARTED).
    For a read-only target, whose deletion Windows may refuse for good only
@@ -531,7 +531,7 @@ static int AwaitHandOver(const PROCESS_INFORMATION* process, const wchar_t* targ
         if (HasRemoverWindow(process->dwProcessId)) {
             if (!targetWasThere || (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
                 WaitForSingleObject(process->hProcess, FIRST_ATTEMPT_MS) != WAIT_OBJECT_0)
-                return REMOVER_STARTED;
+                return REMOVER_HANDED_OVER;
             return EndedWith(target, targetWasThere, REMOVER_DENIED);
         }
         if (WaitForSingleObject(process->hProcess, 10) == WAIT_OBJECT_0)
@@ -726,11 +726,11 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    if (result != REMOVER_STARTED) {
+    if (result != REMOVER_HANDED_OVER) {
         DeleteFileW(copy);
         RemoveDirectoryW(folder);
     } else if (inJob && !NamesNothing(target)) {
-        result = REMOVER_STARTED_IN_JOB;
+        result = REMOVER_HANDED_OVER_IN_JOB;
     } else {
         Withdrawn = WithdrawRebootDeletions(target);
     }

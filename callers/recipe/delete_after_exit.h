@@ -9,7 +9,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-/* What DeleteAfterExit came to. Only the two "started" results mean that
+/* What DeleteAfterExit came to (the guide's table of outcomes gives each
+   its meaning). Only the two "handed over" results mean that
    remover.exe has the file, or has already deleted it; after any other, it
    is not left running. MayDeleteAtReboot tells which of the others leave
    the file to DeleteAtReboot: not REMOVER_REFUSED, as remover.exe ends at
@@ -22,7 +23,7 @@
    current folder first, and only that full form is handed over, checked
    and renamed. */
 enum {
-    REMOVER_STARTED = 0,            /* remover.exe has taken note of the file,
+    REMOVER_HANDED_OVER = 0,        /* remover.exe has taken note of the file,
                                        or has deleted it already */
     REMOVER_NOT_STARTED = 1,        /* no private folder, no copy, no process,
                                        no window in time, or none that this
@@ -31,7 +32,7 @@ enum {
     REMOVER_WOULD_DIE_WITH_JOB = 3, /* the caller's job kills on close and
                                        lets nothing leave */
     REMOVER_REFUSED = 4,            /* remover.exe ended at once on the path */
-    REMOVER_STARTED_IN_JOB = 5,     /* taken note of, but still in a job: the
+    REMOVER_HANDED_OVER_IN_JOB = 5, /* taken note of, but still in a job: the
                                        caller's, which kills nothing on close,
                                        or an outer one, whose limits nobody
                                        can read and which may end it */
@@ -55,7 +56,7 @@ enum {
 #define HAND_OVER_MS 5000
 
 /* Starts remover (the path of remover.exe, which is copied first into a
-   new private folder) on target and returns REMOVER_STARTED once
+   new private folder) on target and returns REMOVER_HANDED_OVER once
    remover.exe's window exists, which it makes only once it has identified
    the file (for a read-only file, once its first attempt has not given
    the file up); else one of the results above. It returns within
@@ -63,7 +64,7 @@ enum {
    FIRST_ATTEMPT_MS more once the window exists. */
 int DeleteAfterExit(const wchar_t* remover, const wchar_t* target);
 
-/* What the last DeleteAfterExit that returned REMOVER_STARTED withdrew,
+/* What the last DeleteAfterExit that returned REMOVER_HANDED_OVER withdrew,
    elevated, from the deletions pending at the next reboot (a sum of
    these): the file's own, and its folder's where that holds nothing but
    the file; both needless once remover.exe has it. NSIS's usual mode asks

@@ -284,11 +284,11 @@ DWORD RunDriver(const std::string& driver, const std::wstring& target, const std
 // DeleteAfterExit's results, by their names in delete_after_exit.h, with
 // the one for no hand-over that each test meets.
 constexpr DWORD NOT_STARTED = REMOVER_NOT_STARTED, PATH_TOO_LONG = REMOVER_PATH_TOO_LONG,
-                WOULD_DIE_WITH_JOB = REMOVER_WOULD_DIE_WITH_JOB, STARTED_IN_JOB = REMOVER_STARTED_IN_JOB,
+                WOULD_DIE_WITH_JOB = REMOVER_WOULD_DIE_WITH_JOB, STARTED_IN_JOB = REMOVER_HANDED_OVER_IN_JOB,
                 REFUSED = REMOVER_REFUSED;
 Outcomes RecipeOutcomes(DWORD notHandedOver)
 {
-    return {.handedOver = REMOVER_STARTED,
+    return {.handedOver = REMOVER_HANDED_OVER,
             .handedOverInJob = STARTED_IN_JOB,
             .refused = REFUSED,
             .notHandedOver = notHandedOver,
@@ -388,7 +388,7 @@ TEST_F(RecipeHandOver, SweepsOnlyWhatEarlierHandOversLeft)
     MakeFile("uninstall.exe");
     const std::set<fs::path> privateFolders = PrivateFolders();
     SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", "1");
-    EXPECT_EQ(static_cast<DWORD>(REMOVER_STARTED), RunDriver("recipe_fake_driver.exe", Widen(PathOf("uninstall.exe"))));
+    EXPECT_EQ(static_cast<DWORD>(REMOVER_HANDED_OVER), RunDriver("recipe_fake_driver.exe", Widen(PathOf("uninstall.exe"))));
     SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -517,7 +517,7 @@ TEST_F(RecipeHandOver, SaysHandedOverWhenRemoverHasEndedWithTheFileGone)
         bool deletedAtCopy;
         DWORD status;
     } cases[] = {
-        {"a file nobody holds", false, REMOVER_STARTED},
+        {"a file nobody holds", false, REMOVER_HANDED_OVER},
         {"a file deleted by another while remover.exe is copied", true, REFUSED},
     };
     for (const auto& c : cases) {
@@ -555,7 +555,7 @@ TEST_F(RecipeHandOver, TellsADenialBeforeStartingRemover)
         {"an access list", "REMOVER_FAKE_DELETE_ERROR", "5", REMOVER_DENIED},
         {"a read-only medium", "REMOVER_FAKE_DELETE_ERROR", "19", REMOVER_DENIED},
         {"a read-only volume", "REMOVER_FAKE_READ_ONLY_VOLUME", "1", REMOVER_DENIED},
-        {"a holder that shares no deletion", "REMOVER_FAKE_DELETE_ERROR", "32", REMOVER_STARTED},
+        {"a holder that shares no deletion", "REMOVER_FAKE_DELETE_ERROR", "32", REMOVER_HANDED_OVER},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -569,9 +569,9 @@ TEST_F(RecipeHandOver, TellsADenialBeforeStartingRemover)
         SetEnvironmentVariableA(c.fake, nullptr);
         EXPECT_EQ(c.status, status);
         const std::vector<fs::path> made = NewPrivateFolders(privateFolders);
-        EXPECT_EQ(c.status == REMOVER_STARTED ? 1u : 0u, made.size()) << "copies of remover.exe";
+        EXPECT_EQ(c.status == REMOVER_HANDED_OVER ? 1u : 0u, made.size()) << "copies of remover.exe";
         CloseHandle(held);
-        if (c.status == REMOVER_STARTED)
+        if (c.status == REMOVER_HANDED_OVER)
             EXPECT_LT(0, WaitUntilGone(target, HANG_MS));
         else
             EXPECT_TRUE(PathExists(target));
@@ -706,7 +706,7 @@ TEST_F(RecipeHandOver, TriesAnotherNameWhereOneIsTaken)
     HANDLE held = HoldNewFile(target);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
     SetEnvironmentVariableA("REMOVER_FAKE_TAKEN_ONCE", "1");
-    EXPECT_EQ(static_cast<DWORD>(REMOVER_STARTED), RunDriver("recipe_fake_driver.exe", Widen(target)));
+    EXPECT_EQ(static_cast<DWORD>(REMOVER_HANDED_OVER), RunDriver("recipe_fake_driver.exe", Widen(target)));
     CloseHandle(held);
     EXPECT_LT(0, WaitUntilGone(target, HANG_MS));
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
@@ -810,7 +810,7 @@ TEST_F(RecipeHandOver, HandsOverTheShortFormInTheDriveForm)
         const DWORD status = RunDriver("recipe_driver.exe", Widen(target), L"", NO_JOB, NO_JOB,
                                        Widen(ProgramFolder() + "stand_in_remover.exe"));
         SetEnvironmentVariableA("REMOVER_RECORD", nullptr);
-        EXPECT_EQ(static_cast<DWORD>(REMOVER_STARTED), status);
+        EXPECT_EQ(static_cast<DWORD>(REMOVER_HANDED_OVER), status);
         CloseStandIn();
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
         CloseHandle(held);
@@ -857,7 +857,7 @@ TEST_F(RecipeHandOver, AsksForAPrivateFolderOfSystemAndAdministratorsAlone)
     const DWORD status = RunDriver("recipe_fake_driver.exe", Widen(PathOf("App\\uninstall.exe")), L"", NO_JOB,
                                    NO_JOB, Widen(ProgramFolder() + "stand_in_remover.exe"));
     SetEnvironmentVariableA("REMOVER_FAKE_RECORD_ACCESS_LIST", nullptr);
-    EXPECT_EQ(static_cast<DWORD>(REMOVER_STARTED), status);
+    EXPECT_EQ(static_cast<DWORD>(REMOVER_HANDED_OVER), status);
     CloseStandIn();
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     std::ifstream file(record, std::ios::binary);

@@ -2,8 +2,13 @@
 # carries its own copies of remover.exe's window class and retry period, as
 # it cannot include the program's contract, and each must be the
 # contract's. Its bound on the wait for the window is its own, and the
-# header and the guide must give that figure.
-#   cmake -DCONTRACT=... -DRECIPE=... -DRECIPE_HEADER=... -DHEADER=... -DGUIDE=... -P check_callers_contract.cmake
+# header and the guide must give that figure. The guide's table of outcomes
+# is where each outcome is named: every result of the recipe's header is a
+# row's, and only those; the plug-in says only its words, and the header's
+# comment each; MayDeleteAtReboot falls back on exactly the rows that say so.
+#   cmake -DCONTRACT=... -DRECIPE=... -DRECIPE_HEADER=... -DPLUGIN=... -DHEADER=... -DGUIDE=... -P check_callers_contract.cmake
+
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 
 # value(FILE REGEX VARIABLE): the first group of REGEX on its line of FILE.
 function(value file regex variable)
@@ -33,5 +38,75 @@ foreach(file IN ITEMS ${HEADER} ${GUIDE})
         message(FATAL_ERROR "${file} does not say that the wait for the window is at most ${seconds} s")
     endif()
 endforeach()
+# The table: the rows below its heading line, up to the first that is none.
+file(STRINGS ${GUIDE} guide_lines)
+set(in_table FALSE)
+set(table_names)
+set(table_words)
+set(falling_back)
+foreach(line IN LISTS guide_lines)
+    if(line MATCHES "^\\| outcome \\| `remover.nsh` \\| the recipe \\| falls back \\|")
+        set(in_table TRUE)
+        continue()
+    endif()
+    if(in_table AND NOT line MATCHES "^\\|")
+        break()
+    endif()
+    if(NOT in_table OR line MATCHES "^\\|---")
+        continue()
+    endif()
+    string(REPLACE ";" "," line "${line}")
+    string(REPLACE " | " ";" cells "${line}")
+    list(GET cells 1 words)
+    list(GET cells 2 names)
+    list(GET cells 3 falls_back)
+    string(REGEX MATCHALL "\"[^\"]+\"" row_words "${words}")
+    string(REGEX MATCHALL "REMOVER_[A-Z_]+" row_names "${names}")
+    list(APPEND table_words ${row_words})
+    list(APPEND table_names ${row_names})
+    if(falls_back STREQUAL "yes")
+        list(APPEND falling_back ${row_names})
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES table_words)
+if(NOT table_names)
+    message(FATAL_ERROR "${GUIDE} has no table of outcomes")
+endif()
+
+file(READ ${RECIPE_HEADER} recipe_header)
+string(REGEX MATCH "enum {[^}]*REMOVER_HANDED_OVER[^}]*}" results "${recipe_header}")
+string(REGEX MATCHALL "REMOVER_[A-Z_]+ = [0-9]+" results "${results}")
+string(REGEX REPLACE " = [0-9]+" "" results "${results}")
+foreach(name IN LISTS results table_names)
+    if(NOT name IN_LIST results OR NOT name IN_LIST table_names)
+        message(FATAL_ERROR "${name}: a result of ${RECIPE_HEADER} or a row of the guide's table, not both")
+    endif()
+endforeach()
+
+file(READ ${PLUGIN} plugin)
+string(REGEX MATCHALL "outcome = L\"[^\"]+\"" plugin_words "${plugin}")
+string(REGEX REPLACE "outcome = L" "" plugin_words "${plugin_words}")
+list(REMOVE_DUPLICATES plugin_words)
+file(READ ${HEADER} header)
+string(REGEX REPLACE "[\n;]+ *" " " header "${header}")
+foreach(word IN LISTS table_words plugin_words)
+    if(NOT word IN_LIST table_words OR NOT word IN_LIST plugin_words)
+        message(FATAL_ERROR "${word}: an outcome of the plug-in or of the guide's table, not both")
+    endif()
+    string(FIND "${header}" "${word}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "${HEADER} does not name the outcome ${word}")
+    endif()
+endforeach()
+
+file(READ ${RECIPE} recipe)
+string(REGEX MATCH "BOOL MayDeleteAtReboot\\(int result\\)[^}]*}" may "${recipe}")
+string(REGEX MATCHALL "REMOVER_[A-Z_]+" may "${may}")
+list(SORT may)
+list(SORT falling_back)
+if(NOT may STREQUAL falling_back)
+    message(FATAL_ERROR "MayDeleteAtReboot falls back on ${may}, the guide's table on ${falling_back}")
+endif()
+
 message(STATUS "the recipe names the class \"${class}\" and the period ${period} ms; "
     "the header and the guide give its bound of ${seconds} s")
