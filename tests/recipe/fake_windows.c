@@ -16,6 +16,7 @@
 #undef CreateFileW
 #undef GetVolumeInformationW
 #undef CopyFileW
+#undef GetFileAttributesW
 #undef GetSecurityInfo
 
 static BOOL FakeIs(const char* name, const char* value)
@@ -139,8 +140,36 @@ BOOL WINAPI FakeCopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists)
     return CopyFileW(from, to, failIfExists);
 }
 
+/* The faked share's name, in its \\?\UNC\ form and as it is. */
+#define FAKE_SHARE_LONG L"\\\\?\\UNC\\server\\share\\"
+#define FAKE_SHARE L"\\\\server\\share\\"
+
+static BOOL OnFakeShare(LPCWSTR path)
+{
+    return FakeIs("REMOVER_FAKE_SHARE", "1") &&
+           (CompareStringOrdinal(path, 21, FAKE_SHARE_LONG, 21, TRUE) == CSTR_EQUAL ||
+            CompareStringOrdinal(path, 15, FAKE_SHARE, 15, TRUE) == CSTR_EQUAL);
+}
+
+DWORD WINAPI FakeGetFileAttributesW(LPCWSTR path)
+{
+    return OnFakeShare(path) ? FILE_ATTRIBUTE_NORMAL : GetFileAttributesW(path);
+}
+
 DWORD WINAPI FakeGetShortPathNameW(LPCWSTR path, LPWSTR shortPath, DWORD size)
 {
+    if (OnFakeShare(path)) {
+        const wchar_t* shortForm = FAKE_SHARE_LONG L"SHORT~1\\FILE~1.EXE";
+        const DWORD length = (DWORD)lstrlenW(shortForm);
+        if (CompareStringOrdinal(path, 21, FAKE_SHARE_LONG, 21, TRUE) != CSTR_EQUAL) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
+        if (size <= length)
+            return length + 1;
+        lstrcpyW(shortPath, shortForm);
+        return length;
+    }
     const BOOL longForm = CompareStringOrdinal(path, 4, L"\\\\?\\", 4, FALSE) == CSTR_EQUAL;
     DWORD length = 0;
     if (lstrlenW(path) >= MAX_PATH && !longForm) {

@@ -36,6 +36,9 @@
                                 of a rename, are taken already
                                 (ERROR_ALREADY_EXISTS), as another
                                 process's may be
+     REMOVER_FAKE_SHARE         \\server\share exists, with a file of any
+                                name, whose short form keeps the server and
+                                the share and makes the rest SHORT~1\FILE~1.EXE
      REMOVER_FAKE_FOLDER_SECURITY  a folder's owner and access list are read
                                 as Windows keeps the private folders' (owned
                                 by Administrators, the protected list as
@@ -70,6 +73,7 @@ BOOL WINAPI FakeGetVolumeInformationW(LPCWSTR root, LPWSTR name, DWORD nameSize,
                                       LPDWORD componentLength, LPDWORD flags, LPWSTR fileSystem,
                                       DWORD fileSystemSize);
 BOOL WINAPI FakeCopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
+DWORD WINAPI FakeGetFileAttributesW(LPCWSTR path);
 #include <aclapi.h>
 DWORD WINAPI FakeGetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION information, PSID* owner,
                                  PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor);
@@ -89,4 +93,5 @@ HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR 
 #define CreateFileW FakeCreateFileW
 #define GetVolumeInformationW FakeGetVolumeInformationW
 #define CopyFileW FakeCopyFileW
+#define GetFileAttributesW FakeGetFileAttributesW
 #define GetSecurityInfo FakeGetSecurityInfo

@@ -824,6 +824,30 @@ TEST_F(RecipeHandOver, HandsOverTheShortFormInTheDriveForm)
     }
 }
 
+// A long path on a share goes by the short form of its \\?\\UNC\\ form,
+// given back as the share's own: \\\\server\\share\\..., both leading
+// backslashes kept (the share and its short names faked, as Wine has none).
+TEST_F(RecipeHandOver, HandsOverAShareFileByItsShortForm)
+{
+    const std::wstring target = L"\\\\server\\share\\" + std::wstring(150, L'd') + L"\\" + std::wstring(150, L'f') + L".exe";
+    const std::string record = PathOf("command-line.txt");
+    SetEnvironmentVariableA("REMOVER_RECORD", record.c_str());
+    SetEnvironmentVariableA("REMOVER_FAKE_SHARE", "1");
+    const DWORD status = RunDriver("recipe_fake_driver.exe", target, L"", NO_JOB, NO_JOB,
+                                   Widen(ProgramFolder() + "stand_in_remover.exe"));
+    SetEnvironmentVariableA("REMOVER_FAKE_SHARE", nullptr);
+    SetEnvironmentVariableA("REMOVER_RECORD", nullptr);
+    EXPECT_EQ(static_cast<DWORD>(REMOVER_HANDED_OVER), status);
+    CloseStandIn();
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    std::ifstream file(record, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    const std::wstring tail = L" \\\\server\\share\\SHORT~1\\FILE~1.EXE";
+    EXPECT_TRUE(line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+        << std::string(line.begin(), line.end());
+}
+
 // A short form counts in UTF-8 bytes too: one of at most 255 characters
 // but more (Windows's short names may hold any letter; Wine's are ASCII,
 // so the driver fakes them) is too long.
