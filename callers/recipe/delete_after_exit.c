@@ -226,33 +226,42 @@ static BOOL MakePrivateFolder(wchar_t folder[MAX_PATH])
 }
 
 /* Copies remover into folder as COPY_NAME, and returns a handle that holds
-   the copy against deletion, so that another hand-over's sweep cannot take
-   it before it runs; INVALID_HANDLE_VALUE when it cannot. The copy is made
-   under another name, which no sweep takes, and given its own through the
-   handle that holds it. */
+   the copy against deletion from its first byte until remover.exe runs, so
+   that another hand-over's sweep cannot take it in between;
+   INVALID_HANDLE_VALUE when it cannot. The copy is written through a
+   handle that shares no deletion, then held by one that reads it, which
+   the start of a program from it allows. */
 static HANDLE HeldCopy(const wchar_t* remover, const wchar_t* folder, wchar_t copy[MAX_PATH + 16])
 {
-    wchar_t partial[MAX_PATH + 16];
-    struct {
-        FILE_RENAME_INFO information;
-        wchar_t name[MAX_PATH + 16];
-    } rename;
-    HANDLE held;
+    static BYTE buffer[16384];
+    HANDLE source, written, held = INVALID_HANDLE_VALUE;
+    DWORD read = 0, put = 0;
+    BOOL copied = TRUE;
     Joined(copy, MAX_PATH + 16, folder, L"\\", COPY_NAME);
-    Joined(partial, MAX_PATH + 16, folder, L"\\remover.partial", L"");
-    if (!CopyFileW(remover, partial, TRUE))
+    source = CreateFileW(remover, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
+    if (source == INVALID_HANDLE_VALUE)
         return INVALID_HANDLE_VALUE;
-    held = CreateFileW(partial, GENERIC_READ | DELETE, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    /* The whole path: a bare name would be read against the current folder. */
-    ZeroMemory(&rename, sizeof rename);
-    rename.information.FileNameLength = (DWORD)(lstrlenW(copy) * sizeof(wchar_t));
-    CopyMemory(rename.information.FileName, copy, rename.information.FileNameLength);
-    if (held == INVALID_HANDLE_VALUE || !SetFileInformationByHandle(held, FileRenameInfo, &rename, sizeof rename)) {
-        if (held != INVALID_HANDLE_VALUE)
-            CloseHandle(held);
-        DeleteFileW(partial);
-        return INVALID_HANDLE_VALUE;
+    written = CreateFileW(copy, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_NEW, 0, NULL);
+    if (written != INVALID_HANDLE_VALUE) {
+        for (;;) {
+            if (!ReadFile(source, buffer, sizeof buffer, &read, NULL)) {
+                copied = FALSE;
+                break;
+            }
+            if (read == 0)
+                break;
+            if (!WriteFile(written, buffer, read, &put, NULL) || put != read) {
+                copied = FALSE;
+                break;
+            }
+        }
+        if (copied)
+            held = CreateFileW(copy, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+        CloseHandle(written);
+        if (held == INVALID_HANDLE_VALUE)
+            DeleteFileW(copy);
     }
+    CloseHandle(source);
     return held;
 }
 

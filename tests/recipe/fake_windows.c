@@ -15,7 +15,6 @@
 #undef CreateDirectoryW
 #undef CreateFileW
 #undef GetVolumeInformationW
-#undef CopyFileW
 #undef GetFileAttributesW
 #undef GetSecurityInfo
 
@@ -114,6 +113,10 @@ HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD sharing, LPSECUR
                               DWORD creation, DWORD flags, HANDLE templateFile)
 {
     const DWORD error = FakeNumber("REMOVER_FAKE_DELETE_ERROR");
+    wchar_t gone[MAX_PATH];
+    /* A new file is remover.exe's copy. */
+    if (creation == CREATE_NEW && GetEnvironmentVariableW(L"REMOVER_FAKE_DELETE_AT_COPY", gone, MAX_PATH) != 0)
+        DeleteFileW(gone);
     if (access == DELETE && error != 0) {
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
@@ -132,13 +135,6 @@ BOOL WINAPI FakeGetVolumeInformationW(LPCWSTR root, LPWSTR name, DWORD nameSize,
     return TRUE;
 }
 
-BOOL WINAPI FakeCopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists)
-{
-    wchar_t gone[MAX_PATH];
-    if (GetEnvironmentVariableW(L"REMOVER_FAKE_DELETE_AT_COPY", gone, MAX_PATH) != 0)
-        DeleteFileW(gone);
-    return CopyFileW(from, to, failIfExists);
-}
 
 /* The faked share's name, in its \\?\UNC\ form and as it is. */
 #define FAKE_SHARE_LONG L"\\\\?\\UNC\\server\\share\\"

@@ -72,7 +72,6 @@ HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD sharing, LPSECUR
 BOOL WINAPI FakeGetVolumeInformationW(LPCWSTR root, LPWSTR name, DWORD nameSize, LPDWORD serial,
                                       LPDWORD componentLength, LPDWORD flags, LPWSTR fileSystem,
                                       DWORD fileSystemSize);
-BOOL WINAPI FakeCopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
 DWORD WINAPI FakeGetFileAttributesW(LPCWSTR path);
 #include <aclapi.h>
 DWORD WINAPI FakeGetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION information, PSID* owner,
@@ -92,6 +91,5 @@ HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR 
 #define CreateDirectoryW FakeCreateDirectoryW
 #define CreateFileW FakeCreateFileW
 #define GetVolumeInformationW FakeGetVolumeInformationW
-#define CopyFileW FakeCopyFileW
 #define GetFileAttributesW FakeGetFileAttributesW
 #define GetSecurityInfo FakeGetSecurityInfo
