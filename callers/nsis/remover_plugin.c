@@ -303,7 +303,6 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
     const wchar_t* outcome = L"handed over";
     const int removerPopped = Pop(top, stringSize, remover, PATH_SIZE);
     const int targetPopped = Pop(top, stringSize, target, PATH_SIZE);
-    int result = REMOVER_HANDED_OVER;
     (void)parent, (void)variables, (void)extra;
     line[0] = L'\0';
     if (removerPopped != POPPED || targetPopped != POPPED || MayBeALookAlike(target)) {
@@ -311,29 +310,29 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
         Line(line, removerPopped == POPPED && targetPopped == POPPED ? target : L"",
              WhyNotTaken(removerPopped, targetPopped), "");
     } else {
-        result = DeleteAfterExit(remover, target);
-    }
-    if (result == REMOVER_HANDED_OVER && RebootDeletionsWithdrawn() != 0) {
-        Line(line, target, "handed over; its needless deletion at the next reboot withdrawn",
-             (RebootDeletionsWithdrawn() & WITHDREW_FOLDER) != 0 ? ", and its folder's" : "");
-    } else if (result == REMOVER_HANDED_OVER_IN_JOB) {
-        outcome = L"handed over, in a job";
-        Line(line, target, "remover.exe has it, in a job that may end it with this uninstaller", "");
-    } else if (result == REMOVER_REFUSED) {
-        outcome = L"refused";
-        Line(line, target, "remover.exe refused it: nothing is deleted", "");
-    } else if (result == REMOVER_DENIED) {
-        outcome = L"denied";
-        Line(line, target, "its deletion is denied for good (a read-only medium, an access list): nothing is deleted", "");
-    } else if (result == REMOVER_NOTHING_THERE) {
-        outcome = L"nothing to hand over";
-        Line(line, target, "no such file: nothing to hand over", "");
-    } else if (result == REMOVER_NO_FULL_FORM) {
-        outcome = L"not possible";
-        Line(line, target,
-             "its full form from the current folder names another file, or none: nothing is deleted", "");
-    } else if (MayDeleteAtReboot(result)) {
-        Line(line, target, WhyNotHandedOver(result), AfterFallBack(DeleteAtReboot(target), &outcome));
+        const int result = DeleteAfterExit(remover, target);
+        if (result == REMOVER_HANDED_OVER && RebootDeletionsWithdrawn() != 0) {
+            Line(line, target, "handed over; its needless deletion at the next reboot withdrawn",
+                 (RebootDeletionsWithdrawn() & WITHDREW_FOLDER) != 0 ? ", and its folder's" : "");
+        } else if (result == REMOVER_HANDED_OVER_IN_JOB) {
+            outcome = L"handed over, in a job";
+            Line(line, target, "remover.exe has it, in a job that may end it with this uninstaller", "");
+        } else if (result == REMOVER_REFUSED) {
+            outcome = L"refused";
+            Line(line, target, "remover.exe refused it: nothing is deleted", "");
+        } else if (result == REMOVER_DENIED) {
+            outcome = L"denied";
+            Line(line, target, "its deletion is denied for good (a read-only medium, an access list): nothing is deleted", "");
+        } else if (result == REMOVER_NOTHING_THERE) {
+            outcome = L"nothing to hand over";
+            Line(line, target, "no such file: nothing to hand over", "");
+        } else if (result == REMOVER_NO_FULL_FORM) {
+            outcome = L"not possible";
+            Line(line, target,
+                 "its full form from the current folder names another file, or none: nothing is deleted", "");
+        } else if (MayDeleteAtReboot(result)) {
+            Line(line, target, WhyNotHandedOver(result), AfterFallBack(DeleteAtReboot(target), &outcome));
+        }
     }
     Push(top, stringSize, line);
     Push(top, stringSize, outcome);
