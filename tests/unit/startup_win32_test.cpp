@@ -155,6 +155,38 @@ TEST_F(AnchorTargetTest, TellsItsOwnImageFromACopy)
     }
 }
 
+// An image started from a folder whose name ends in a dot (through \\?\
+// or the short form) is loaded under that exact name, which only \\?\
+// opens: read without it, the name means the folder without the dot and
+// its file, another one. Wine starts no image from there, so the names
+// are given as GetModuleFileNameW would give them.
+TEST_F(AnchorTargetTest, KnowsItsOwnImageInAFolderWhoseNameEndsInADot)
+{
+    const std::wstring dotted = PathOf(std::wstring(L"Dotted.")) + L"\\u.exe";
+    const std::wstring undotted = PathOf(std::wstring(L"Dotted")) + L"\\u.exe";
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + PathOf(std::wstring(L"Dotted."))).c_str(), nullptr));
+    MakeFolder("Dotted");
+    MakeFile("Dotted\\u.exe");
+    HANDLE image = CreateFileW((L"\\\\?\\" + dotted).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, image);
+    CloseHandle(image);
+    StoreTarget(("\\\\?\\" + PathOf("Dotted.\\u.exe")).c_str());
+    ASSERT_TRUE(IdentifyTarget());
+    const struct {
+        std::wstring loadedAs;
+        bool own;
+    } cases[] = {{dotted, true}, {L"\\\\?\\" + dotted, true}, {undotted, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.loadedAs.begin(), c.loadedAs.end()));
+        wchar_t name[8 + MAX_PATH * 2] = {};
+        c.loadedAs.copy(name + 8, MAX_PATH * 2);
+        EXPECT_EQ(c.own, IsTheImageNamed(name + 8));
+    }
+    // The scratch folder's removal would read the dotted names without the dot.
+    EXPECT_TRUE(DeleteFileW((L"\\\\?\\" + dotted).c_str()));
+    EXPECT_TRUE(RemoveDirectoryW((L"\\\\?\\" + PathOf(std::wstring(L"Dotted."))).c_str()));
+}
+
 TEST(CarriesTimerProcedure, MarksOnlyATimerMessageWithAProcedure)
 {
     const struct {

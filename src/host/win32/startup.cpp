@@ -68,19 +68,11 @@ bool MeansOneFileToEveryCaller()
     return redirect == nullptr || SeenAlikeInBothViews(redirect);
 }
 
-// The image's whole name, wide, as the system loaded it: an ANSI one would
-// be a best-fit look-alike in a folder outside the code page, and cut short
-// at MAX_PATH. Opened as \\?\ (\\?\UNC\ for a share), which takes it at
-// any length. A name that cannot be read whole may be the target's: the
-// program ends then, as when it is.
-bool IsOwnImage()
+// Opened as \\?\ (\\?\UNC\ for a share), which takes the name at any
+// length and keeps a folder's trailing dot: \\.\ would drop the dot, and
+// open another file or none.
+bool IsTheImageNamed(wchar_t* name)
 {
-    typedef DWORD(WINAPI * GetModuleFileNameFunction)(HMODULE, wchar_t*, DWORD);
-    wchar_t* name = OwnImage + 8;
-    DWORD length =
-        KernelFunction<GetModuleFileNameFunction>(GET_MODULE_FILE_NAME_NAME)(nullptr, name, OWN_IMAGE_SIZE);
-    if (length == 0 || length >= OWN_IMAGE_SIZE)
-        return true;
     if (name[0] == L'\\' && name[1] == L'\\') {
         // \\server\share\... becomes \\?\UNC\server\share\...; a \\?\ or
         // \\.\ name stays as it is.
@@ -94,6 +86,19 @@ bool IsOwnImage()
         name[0] = L'\\', name[1] = L'\\', name[2] = L'?', name[3] = L'\\';
     }
     return NamesTheTargetWide(name);
+}
+
+// The image's whole name, wide, as the system loaded it: an ANSI one would
+// be a best-fit look-alike in a folder outside the code page, and cut short
+// at MAX_PATH. A name that cannot be read whole may be the target's: the
+// program ends then, as when it is.
+bool IsOwnImage()
+{
+    typedef DWORD(WINAPI * GetModuleFileNameFunction)(HMODULE, wchar_t*, DWORD);
+    wchar_t* name = OwnImage + 8;
+    DWORD length =
+        KernelFunction<GetModuleFileNameFunction>(GET_MODULE_FILE_NAME_NAME)(nullptr, name, OWN_IMAGE_SIZE);
+    return length == 0 || length >= OWN_IMAGE_SIZE || IsTheImageNamed(name);
 }
 
 bool CarriesTimerProcedure(const MSG& message)

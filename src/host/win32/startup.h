@@ -33,6 +33,11 @@ bool MeansOneFileToEveryCaller();
 // it runs: the wait would never end.
 bool IsOwnImage();
 
+// True when the target is the file that the system loaded an image from
+// under this name, as GetModuleFileNameW gives it. The name lies at least
+// 8 characters into its buffer: room for the \\?\UNC\ put before it.
+bool IsTheImageNamed(wchar_t* name);
+
 // A WM_TIMER whose lParam is set: DispatchMessageA would call that value
 // as a timer procedure. The retry timer has none, so such a message comes
 // from another process and is never dispatched.
