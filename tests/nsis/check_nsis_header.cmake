@@ -7,6 +7,8 @@
 # !include, names a folder laid out as the release's Plugins.
 #   cmake -DMAKENSIS=... -DHEADER=.../remover.nsh -DREMOVER_EXE=.../remover.exe
 #         -DPLUGINS=.../Plugins -DSCRATCH=... -P check_nsis_header.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../support/expect_run.cmake)
+
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH}/alone ${SCRATCH}/beside ${SCRATCH}/script/third-party ${SCRATCH}/elsewhere
      ${SCRATCH}/empty)
@@ -35,18 +37,7 @@ SectionEnd
     execute_process(COMMAND ${MAKENSIS} -V2 "-X!addincludedir ${HEADER_FOLDER}" ${name}.nsi
         WORKING_DIRECTORY ${SCRATCH}/script RESULT_VARIABLE result OUTPUT_VARIABLE output
         ERROR_VARIABLE output)
-    if(should_compile AND NOT result EQUAL 0)
-        message(FATAL_ERROR "${name}: does not compile:\n${output}")
-    elseif(NOT should_compile AND result EQUAL 0)
-        message(FATAL_ERROR "${name}: compiles, and should not")
-    endif()
-    foreach(text IN LISTS ARGN)
-        string(FIND "${output}" "${text}" found)
-        if(found EQUAL -1)
-            message(FATAL_ERROR "${name}: makensis does not say \"${text}\":\n${output}")
-        endif()
-    endforeach()
-    message(STATUS "${name}: as expected")
+    expect_run(${name} makensis "${result}" "${output}" ${should_compile} ${ARGN})
 endfunction()
 
 # The default path is written with one kind of separator.

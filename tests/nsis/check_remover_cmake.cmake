@@ -3,6 +3,8 @@
 # hand-over, stops the configure with a message that says what to do; one
 # set before it is run first, by remover.cmake's own.
 #   cmake -DMODULE=.../remover.cmake -DSCRATCH=... -P check_remover_cmake.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../support/expect_run.cmake)
+
 file(REMOVE_RECURSE ${SCRATCH})
 
 # configure(NAME BODY SHOULD_CONFIGURE [TEXT]): a project of BODY around
@@ -14,18 +16,7 @@ ${body}
 ")
     execute_process(COMMAND ${CMAKE_COMMAND} -S ${SCRATCH}/${name} -B ${SCRATCH}/${name}/build
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(should_configure AND NOT result EQUAL 0)
-        message(FATAL_ERROR "${name}: does not configure:\n${output}")
-    elseif(NOT should_configure AND result EQUAL 0)
-        message(FATAL_ERROR "${name}: configures, and should not")
-    endif()
-    foreach(text IN LISTS ARGN)
-        string(FIND "${output}" "${text}" found)
-        if(found EQUAL -1)
-            message(FATAL_ERROR "${name}: cmake does not say \"${text}\":\n${output}")
-        endif()
-    endforeach()
-    message(STATUS "${name}: as expected")
+    expect_run(${name} cmake "${result}" "${output}" ${should_configure} ${ARGN})
 endfunction()
 
 configure(config_after "include(${MODULE})
