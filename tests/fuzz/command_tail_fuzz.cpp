@@ -1,5 +1,5 @@
 // The command tail and TargetPath against a model of their rules, as the
-// integrator's guide states them ("Using it from an uninstaller", step 2,
+// integrator's guide states them ("The hand-over", step 2,
 // and "Limits"): the whole rest of the line after the program's own name,
 // quoted or not, and the spaces after it, is the path, taken verbatim; an
 // unclosed quote makes the whole line the path; only a space ends an

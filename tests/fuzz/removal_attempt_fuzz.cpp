@@ -3,7 +3,7 @@
 // and running files, folders that must be empty), while the fuzzer's
 // script has other processes hold, release, delete, write over and replace
 // the names between ticks. The model is the promise in the integrator's
-// guide (the opening paragraphs, "What to expect" and "Limits"):
+// guide ("What remover.exe does" and "Limits"):
 // - only a file is a target, and it is identified when the program starts;
 // - the program deletes that file, and only that file, never another file
 //   or new content that takes its name, and the folder that held it, only

@@ -1,6 +1,6 @@
 // SplitPath and HasFolderPart against a model of the folder rule, as the
-// integrator's guide states it ("Limits": only the folder that holds the
-// file; "What to expect": names in any code page): the drive is a letter
+// integrator's guide states it ("What remover.exe does": only the folder
+// that holds the file, and names in any script): the drive is a letter
 // and a colon; the folder runs to the last backslash or slash that is a
 // character of its own, never the second byte of a double-byte character;
 // the extension starts at the name's last dot. Run once with no lead bytes
