@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -86,6 +87,28 @@ bool HoldsUninstallerCopy(const std::string& temp)
             return true;
     }
     return false;
+}
+
+// A deployment tool's wait for NSIS's copy in the usual mode, as the guide
+// gives it: each process of that name, within the bound. How many it found.
+int WaitForEachProcessNamed(const wchar_t* name, DWORD boundMs)
+{
+    int found = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        HANDLE process = lstrcmpiW(entry.szExeFile, name) == 0
+                             ? OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)
+                             : nullptr;
+        if (process != nullptr) {
+            ++found;
+            WaitForSingleObject(process, boundMs);
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
+    return found;
 }
 
 class NsisUninstaller : public ScratchFolder {
@@ -192,6 +215,29 @@ TEST_F(NsisUninstaller, RemovesTheInstallFolderInBothModes)
         fs::remove_all(temp, ignored);
         fs::remove_all(made[0], ignored);
     }
+}
+
+// A deployment tool that runs the usual mode: when the uninstaller
+// returns, NSIS's copy (Un.exe) has not yet handed itself over, so a wait
+// for remover.exe's window alone would find none. Waited for first, as the
+// guide says, the copy is done, and once no window is left, everything
+// is gone: the check needs no polling of its own.
+TEST_F(NsisUninstaller, UsualModeIsDoneOnceItsCopyAndRemoverHaveEnded)
+{
+    MakeFolder("Temp");
+    const std::string temp = PathOf("Temp");
+    TemporaryFolderOfChildren children(temp);
+    const std::string installFolder = PathOf("Example App");
+    ASSERT_EQ(0u, Install("example-app-setup.exe", installFolder));
+
+    ASSERT_EQ(0u, RunToEnd(installFolder + "\\uninstall.exe", "uninstall.exe /S"));
+    const int copies = WaitForEachProcessNamed(L"Un.exe", HANG_MS);
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    EXPECT_FALSE(Exists("Example App"));
+    EXPECT_FALSE(HoldsUninstallerCopy(temp));
+    std::cout << "NSIS's copies waited for: " << copies << "\n";
+    std::error_code ignored;
+    fs::remove_all(temp, ignored);
 }
 
 // An upgrade runs the installed uninstaller in place, then writes the new
