@@ -77,11 +77,12 @@ TEST(CommandTail, ProcessTailIsTheTailOfItsOwnCommandLine)
     EXPECT_TRUE(rest.empty() || rest == ".exe") << name;
 }
 
+// remover.exe takes paths of at most 255 bytes.
 TEST(FitsTargetPath, NeedsANonEmptyTailThatFitsTargetPath)
 {
-    const std::string longest(TARGET_PATH_SIZE - 1, 'a');
-    const std::string tooLong(TARGET_PATH_SIZE, 'a');
-    const std::string farTooLong(4 * TARGET_PATH_SIZE, 'a');
+    const std::string longest(255, 'a');
+    const std::string tooLong(256, 'a');
+    const std::string farTooLong(1024, 'a');
     EXPECT_FALSE(FitsTargetPath(nullptr));
     EXPECT_FALSE(FitsTargetPath(""));
     EXPECT_TRUE(FitsTargetPath(" "));
@@ -93,7 +94,7 @@ TEST(FitsTargetPath, NeedsANonEmptyTailThatFitsTargetPath)
 
 TEST(StoreTarget, CopiesByteForByte)
 {
-    const std::string longest = "C:\\" + std::string(TARGET_PATH_SIZE - 1 - 3, 'x');
+    const std::string longest = "C:\\" + std::string(252, 'x');
     const char* const targets[] = {
         "C:\\100%\\%s%d%n.exe",
         "\"C:\\Apps\\tool.exe\"",
@@ -106,13 +107,13 @@ TEST(StoreTarget, CopiesByteForByte)
         StoreTarget(target);
         EXPECT_STREQ(target, TargetPath);
     }
-    EXPECT_EQ('\0', TargetPath[TARGET_PATH_SIZE - 1]);
+    EXPECT_EQ('\0', TargetPath[255]);
 }
 
 TEST(StoreTarget, NeverStoresATruncatedPath)
 {
     StoreTarget("C:\\previous.exe");
-    const std::string tooLong = "C:\\" + std::string(TARGET_PATH_SIZE, 'x');
+    const std::string tooLong = "C:\\" + std::string(253, 'x');
     StoreTarget(tooLong.c_str());
     EXPECT_STREQ("", TargetPath);
 }
