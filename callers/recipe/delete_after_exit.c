@@ -334,9 +334,10 @@ static BOOL FullForm(const wchar_t* path, wchar_t full[FORM_SIZE], int* why)
     BY_HANDLE_FILE_INFORMATION asGiven, asFull;
     const DWORD length = GetFullPathNameW(path, FORM_SIZE, full, NULL);
     *why = REMOVER_PATH_TOO_LONG;
-    if (length >= FORM_SIZE || LongForm(full, longForm) < 0)
+    if (length >= FORM_SIZE || (length != 0 && LongForm(full, longForm) < 0))
         return FALSE;
-    *why = NamesNothing(longForm) ? REMOVER_NOTHING_THERE : REMOVER_NO_FULL_FORM;
+    /* Without a full form (an empty path) only the path as given can tell. */
+    *why = NamesNothing(length != 0 ? longForm : path) ? REMOVER_NOTHING_THERE : REMOVER_NO_FULL_FORM;
     if (length == 0 || *why == REMOVER_NOTHING_THERE)
         return FALSE;
     if (CompareStringOrdinal(full, -1, path, -1, FALSE) == CSTR_EQUAL)

@@ -522,7 +522,7 @@ void CallerCases::ExpectNothingToHandOverWhereThePathNamesNoFile(const HandOver&
     wchar_t start[MAX_PATH];
     ASSERT_NE(0u, GetCurrentDirectoryW(MAX_PATH, start));
     for (const std::string& path : {PathOf("App\\uninstall.exe"), PathOf("Gone\\uninstall.exe"),
-                                    std::string("uninstall.exe")}) {
+                                    std::string("uninstall.exe"), std::string()}) {
         SCOPED_TRACE(path);
         const std::set<fs::path> privateFolders = PrivateFolders();
         SetCurrentDirectoryA(PathOf("App").c_str());
