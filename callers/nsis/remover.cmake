@@ -64,13 +64,13 @@ endif()
 set(CPACK_PROJECT_CONFIG_FILE ${_remover_config})
 
 # A CPACK_PROJECT_CONFIG_FILE set after this file would drop the hand-over.
+# _remover_config stays set for this check, at the end of the directory.
 function(_remover_check_project_config)
-    if(NOT CPACK_PROJECT_CONFIG_FILE STREQUAL "${CMAKE_BINARY_DIR}/remover-cpack-config.cmake")
+    if(NOT CPACK_PROJECT_CONFIG_FILE STREQUAL _remover_config)
         message(FATAL_ERROR "remover.cmake: CPACK_PROJECT_CONFIG_FILE was set after include(remover.cmake), "
             "which drops the hand-over to remover.exe. Set it before the include: remover.cmake runs it first.")
     endif()
 endfunction()
 cmake_language(DEFER CALL _remover_check_project_config)
 unset(_remover_defines)
-unset(_remover_config)
 unset(_remover_project_config)
