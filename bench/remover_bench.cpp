@@ -200,7 +200,8 @@ int MeasureHandOvers(const std::string& scratch, int runs)
         HANDLE held = HoldNewFile(target);
         PROCESS_INFORMATION process;
         double started = NowMs();
-        if (held == INVALID_HANDLE_VALUE || !StartProcess(ProgramFolder() + "remover.exe", "remover.exe " + target, process) ||
+        if (held == INVALID_HANDLE_VALUE ||
+            !StartProcess(ProgramFolder() + "remover.exe", "remover.exe " + target, process) ||
             WaitForRemoverWindow(process.dwProcessId, HANG_MS) == nullptr) {
             std::fprintf(stderr, "cannot start remover.exe on a held file\n");
             return 1;

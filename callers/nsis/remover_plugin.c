@@ -322,7 +322,8 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
             Line(line, target, "remover.exe refused it: nothing is deleted", "");
         } else if (result == REMOVER_DENIED) {
             outcome = L"denied";
-            Line(line, target, "its deletion is denied for good (a read-only medium, an access list): nothing is deleted", "");
+            Line(line, target,
+                 "its deletion is denied for good (a read-only medium, an access list): nothing is deleted", "");
         } else if (result == REMOVER_NOTHING_THERE) {
             outcome = L"nothing to hand over";
             Line(line, target, "no such file: nothing to hand over", "");

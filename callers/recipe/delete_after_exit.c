@@ -138,7 +138,8 @@ static BOOL HasPrivateFolderSecurity(HANDLE folder)
     if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
                         NULL, &access, NULL, &descriptor) != ERROR_SUCCESS)
         return FALSE;
-    if (owner != NULL && (IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) &&
+    if (owner != NULL &&
+        (IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) &&
         ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
                                                              &text, NULL)) {
         private = lstrcmpW(text, PRIVATE_FOLDER_ACCESS) == 0;
@@ -656,7 +657,8 @@ static int WithdrawRebootDeletions(const wchar_t* target)
         if (withdrawn != 0 && keptLength == 0)
             RegDeleteValueW(key, PENDING_RENAMES);
         else if (withdrawn != 0)
-            RegSetValueExW(key, PENDING_RENAMES, 0, REG_MULTI_SZ, (const BYTE*)kept, (keptLength + 1) * sizeof(wchar_t));
+            RegSetValueExW(key, PENDING_RENAMES, 0, REG_MULTI_SZ, (const BYTE*)kept,
+                           (keptLength + 1) * sizeof(wchar_t));
     }
     RegCloseKey(key);
     return withdrawn;

@@ -187,11 +187,12 @@ static DeletionOutcome Marked(bool marked)
 }
 
 // A file on a read-only volume stays for good: it may take the deletion and
-// skip it. A read-only file refuses deletion; the caller asked for it to go, so it
-// goes all the same, as with del /f: where the system can, with the flag
-// left as it is, else with the flag cleared first. A file still refused (a
-// running exe, say) gets it back. Where the right to clear it was denied
-// and the system cannot delete it without, nothing more can be tried.
+// skip it. A read-only file refuses deletion; the caller asked for it to
+// go, so it goes all the same, as with del /f: where the system can, with
+// the flag left as it is, else with the flag cleared first. A file still
+// refused (a running exe, say) gets it back. Where the right to clear it
+// was denied and the system cannot delete it without, nothing more can be
+// tried.
 static DeletionOutcome DeleteFileThroughHandle(HANDLE file, DWORD attributes)
 {
     if (IsOnReadOnlyVolume(file))

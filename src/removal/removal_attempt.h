@@ -3,10 +3,11 @@
 #include "platform.h"
 
 // True when TargetPath names a file, not a folder or a device, at start.
-// Records what makes it that file (its volume and file id, last-write
-// time, size and change time) and the identity of the folder that holds it, so that the
-// attempts delete this file and this folder, never whatever takes their
-// names later. False: there is nothing to remove, and nothing is touched.
+// Records what makes it that file (its volume and file id, last-write time,
+// size and change time) and the identity of the folder that holds it, so
+// that the attempts delete this file and this folder, never whatever takes
+// their names later. False: there is nothing to remove, and nothing is
+// touched.
 bool IdentifyTarget();
 
 // True when path names the file that IdentifyTarget recorded, with the
