@@ -296,6 +296,22 @@ static const char* WhyNotTaken(int remover, int target)
     return "a name in it may be the ANSI look-alike of another: not handed over";
 }
 
+/* The outcome and the line of each result that is told as it is. */
+static const struct {
+    int result;
+    const wchar_t* outcome;
+    const char* line;
+} TOLD[] = {
+    {REMOVER_HANDED_OVER_IN_JOB, L"handed over, in a job",
+     "remover.exe has it, in a job that may end it with this uninstaller"},
+    {REMOVER_REFUSED, L"refused", "remover.exe refused it: nothing is deleted"},
+    {REMOVER_DENIED, L"denied",
+     "its deletion is denied for good (a read-only medium, an access list): nothing is deleted"},
+    {REMOVER_NOTHING_THERE, L"nothing to hand over", "no such file: nothing to hand over"},
+    {REMOVER_NO_FULL_FORM, L"not possible",
+     "its full form from the current folder names another file, or none: nothing is deleted"},
+};
+
 __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* variables, StackEntry** top,
                                             void* extra)
 {
@@ -303,6 +319,7 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
     const wchar_t* outcome = L"handed over";
     const int removerPopped = Pop(top, stringSize, remover, PATH_SIZE);
     const int targetPopped = Pop(top, stringSize, target, PATH_SIZE);
+    size_t i;
     (void)parent, (void)variables, (void)extra;
     line[0] = L'\0';
     if (removerPopped != POPPED || targetPopped != POPPED || MayBeALookAlike(target)) {
@@ -311,29 +328,17 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
              WhyNotTaken(removerPopped, targetPopped), "");
     } else {
         const int result = DeleteAfterExit(remover, target);
-        if (result == REMOVER_HANDED_OVER && RebootDeletionsWithdrawn() != 0) {
+        if (result == REMOVER_HANDED_OVER && RebootDeletionsWithdrawn() != 0)
             Line(line, target, "handed over; its needless deletion at the next reboot withdrawn",
                  (RebootDeletionsWithdrawn() & WITHDREW_FOLDER) != 0 ? ", and its folder's" : "");
-        } else if (result == REMOVER_HANDED_OVER_IN_JOB) {
-            outcome = L"handed over, in a job";
-            Line(line, target, "remover.exe has it, in a job that may end it with this uninstaller", "");
-        } else if (result == REMOVER_REFUSED) {
-            outcome = L"refused";
-            Line(line, target, "remover.exe refused it: nothing is deleted", "");
-        } else if (result == REMOVER_DENIED) {
-            outcome = L"denied";
-            Line(line, target,
-                 "its deletion is denied for good (a read-only medium, an access list): nothing is deleted", "");
-        } else if (result == REMOVER_NOTHING_THERE) {
-            outcome = L"nothing to hand over";
-            Line(line, target, "no such file: nothing to hand over", "");
-        } else if (result == REMOVER_NO_FULL_FORM) {
-            outcome = L"not possible";
-            Line(line, target,
-                 "its full form from the current folder names another file, or none: nothing is deleted", "");
-        } else if (MayDeleteAtReboot(result)) {
-            Line(line, target, WhyNotHandedOver(result), AfterFallBack(DeleteAtReboot(target), &outcome));
+        for (i = 0; i < sizeof TOLD / sizeof TOLD[0]; ++i) {
+            if (TOLD[i].result == result) {
+                outcome = TOLD[i].outcome;
+                Line(line, target, TOLD[i].line, "");
+            }
         }
+        if (MayDeleteAtReboot(result))
+            Line(line, target, WhyNotHandedOver(result), AfterFallBack(DeleteAtReboot(target), &outcome));
     }
     Push(top, stringSize, line);
     Push(top, stringSize, outcome);

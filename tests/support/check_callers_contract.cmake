@@ -5,7 +5,8 @@
 # header and the guide must give that figure. The guide's table of outcomes
 # is where each outcome is named: every result of the recipe's header is a
 # row's, and only those; the plug-in says only its words, and the header's
-# comment each; MayDeleteAtReboot falls back on exactly the rows that say so,
+# comment each, and each result the plug-in tells as it is gets its row's
+# words; MayDeleteAtReboot falls back on exactly the rows that say so,
 # and REMOVER_ERRORLEVEL gives each row's words its exit code.
 #   cmake -DCONTRACT=... -DRECIPE=... -DRECIPE_HEADER=... -DPLUGIN=... -DHEADER=... -DGUIDE=... -P check_callers_contract.cmake
 
@@ -46,6 +47,7 @@ set(table_names)
 set(table_words)
 set(falling_back)
 set(exit_codes) # "words=code" for each outcome's words
+set(named_words) # "name=words" for each result and each of its row's words
 foreach(line IN LISTS guide_lines)
     if(line MATCHES "^\\| outcome \\| `remover.nsh` \\| the recipe \\| falls back \\|")
         set(in_table TRUE)
@@ -71,6 +73,11 @@ foreach(line IN LISTS guide_lines)
     endforeach()
     string(REGEX MATCHALL "REMOVER_[A-Z_]+" row_names "${names}")
     list(APPEND table_words ${row_words})
+    foreach(name IN LISTS row_names)
+        foreach(word IN LISTS row_words)
+            list(APPEND named_words "${name}=${word}")
+        endforeach()
+    endforeach()
     list(APPEND table_names ${row_names})
     if(falls_back STREQUAL "yes")
         list(APPEND falling_back ${row_names})
@@ -92,8 +99,15 @@ foreach(name IN LISTS results table_names)
 endforeach()
 
 file(READ ${PLUGIN} plugin)
-string(REGEX MATCHALL "outcome = L\"[^\"]+\"" plugin_words "${plugin}")
-string(REGEX REPLACE "outcome = L" "" plugin_words "${plugin_words}")
+string(REGEX MATCHALL "outcome = L\"[^\"]+\"|{REMOVER_[A-Z_]+, L\"[^\"]+\"" plugin_words "${plugin}")
+foreach(told IN LISTS plugin_words)
+    if(told MATCHES "^{(REMOVER_[A-Z_]+), L(\"[^\"]+\")$")
+        if(NOT "${CMAKE_MATCH_1}=${CMAKE_MATCH_2}" IN_LIST named_words)
+            message(FATAL_ERROR "${PLUGIN} tells ${CMAKE_MATCH_1} as ${CMAKE_MATCH_2}, which is not its row's words")
+        endif()
+    endif()
+endforeach()
+string(REGEX REPLACE "(outcome = |{REMOVER_[A-Z_]+, )L" "" plugin_words "${plugin_words}")
 list(REMOVE_DUPLICATES plugin_words)
 file(READ ${HEADER} header)
 string(REGEX REPLACE "[\n;]+ *" " " header "${header}")
