@@ -32,6 +32,9 @@ static bool FolderIdentified;
 // Set once the deletion was accepted: from then on the attempts only wait
 // for the name to go, which a holder with delete sharing delays.
 static bool TargetDeleted;
+// And then its name went; and then its folder.
+static bool TargetNameGone;
+static bool FolderRemoved;
 
 // The right to write attributes is asked for only where the read-only flag
 // must go, as a user may be allowed to delete a file but not that: for a
@@ -301,6 +304,8 @@ bool SeenAlikeInBothViews(RedirectionSwitch redirect)
 bool IdentifyTarget()
 {
     TargetDeleted = false;
+    TargetNameGone = false;
+    FolderRemoved = false;
     FolderTicksLeft = 0;
     AttributeRightDenied = false;
     // A folder opens only with backup semantics: here it fails to open.
@@ -349,6 +354,7 @@ static bool RemoveTargetFolder()
 {
     DeletionOutcome outcome = DeleteIfRecorded(TargetPath, 0, FILE_FLAG_BACKUP_SEMANTICS, TargetFolder, SameObject,
                                                DeleteFolderThroughHandle);
+    FolderRemoved = outcome == DELETION_ACCEPTED;
     if (outcome != DELETION_NOT_YET && outcome != NOT_OPENED)
         return true;
     DWORD error = GetLastError();
@@ -401,8 +407,19 @@ bool TryRemoveTarget()
         NameState state = TargetNameState();
         if (state != NAME_GONE)
             return state == NAME_OF_ANOTHER;
+        TargetNameGone = true;
         StoreTarget(FolderPath);
         FolderTicksLeft = FOLDER_TRIES;
     }
     return !FolderIdentified || RemoveTargetFolder() || --FolderTicksLeft == 0;
+}
+
+bool DeletedTheTarget()
+{
+    return TargetNameGone;
+}
+
+bool RemovedTheFolder()
+{
+    return FolderRemoved;
 }

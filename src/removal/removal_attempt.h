@@ -47,3 +47,8 @@ inline constexpr DWORD LASTING_DENIALS[] = {ERROR_ACCESS_DENIED, ERROR_WRITE_PRO
 // shares deletion, or its folder still kept for a moment, and a later
 // attempt tries again.
 bool TryRemoveTarget();
+
+// True once this program has deleted the target and its name has gone;
+// and once it has removed the target's folder too.
+bool DeletedTheTarget();
+bool RemovedTheFolder();

@@ -4,6 +4,7 @@
 
 #include "exact_tail.h"
 #include "platform.h"
+#include "reboot_deletions.h"
 #include "removal_attempt.h"
 #include "remover_contract.h"
 #include "startup.h"
@@ -15,8 +16,10 @@ static LRESULT CALLBACK RemoverWndProc(HWND window, UINT message, WPARAM wParam,
 {
     switch (message) {
     case WM_TIMER:
-        // One attempt a tick; after the first success, close in order through the loop.
+        // One attempt a tick; after the first success, withdraw what a
+        // reboot would delete for nothing, and close in order through the loop.
         if (TryRemoveTarget()) {
+            WithdrawRebootDeletions();
             KillTimer(window, REMOVE_TIMER_ID);
             PostMessageA(window, WM_CLOSE, 0, 0);
         }
@@ -102,7 +105,10 @@ static void RunMessageLoop()
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int)
 {
     const wchar_t* wideTail = FindCommandTail(GetCommandLineW());
-    if (!AcceptTail(commandTail, wideTail) || !TakeTarget(commandTail, wideTail))
+    if (!AcceptTail(commandTail, wideTail))
+        return 0;
+    NoteRebootNames(wideTail);
+    if (!TakeTarget(commandTail, wideTail))
         return 0;
     HWND window = MakeHiddenWindow(instance);
     if (window && StartRetryTimer(window))
