@@ -29,8 +29,9 @@
 ; being built.
 ;
 ; remover.exe is embedded in the uninstaller when it is compiled; the
-; installer never installs it. At run time it is extracted into the
-; uninstaller's own temporary folder ($PLUGINSDIR), and the plug-in copies
+; installer never installs it. At each call it is extracted anew into the
+; uninstaller's own temporary folder ($PLUGINSDIR), under a name of its own
+; (RemoverPlugin-remover.exe, whatever the script keeps there), and the plug-in copies
 ; it from there into a new folder of its own, made for the call with a
 ; unique name (under the Windows temporary folder, with an access list for
 ; SYSTEM and Administrators only, when elevated), and starts it there. So
@@ -215,9 +216,9 @@
         Goto +2
         Push 0
     InitPluginsDir
-    IfFileExists "$PLUGINSDIR\remover.exe" +2
-        File "/oname=$PLUGINSDIR\remover.exe" "${REMOVER_EXE}"
-    RemoverPlugin::HandOver "$PLUGINSDIR\remover.exe" "${PATH}"
+    Delete "$PLUGINSDIR\RemoverPlugin-remover.exe"
+    File "/oname=$PLUGINSDIR\RemoverPlugin-remover.exe" "${REMOVER_EXE}"
+    RemoverPlugin::HandOver "$PLUGINSDIR\RemoverPlugin-remover.exe" "${PATH}"
     ; The stack: the outcome, a line for the details, the error flag.
     Exch
     Exch $0

@@ -328,9 +328,6 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
              WhyNotTaken(removerPopped, targetPopped), "");
     } else {
         const int result = DeleteAfterExit(remover, target);
-        if (result == REMOVER_HANDED_OVER && RebootDeletionsWithdrawn() != 0)
-            Line(line, target, "handed over; its needless deletion at the next reboot withdrawn",
-                 (RebootDeletionsWithdrawn() & WITHDREW_FOLDER) != 0 ? ", and its folder's" : "");
         for (i = 0; i < sizeof TOLD / sizeof TOLD[0]; ++i) {
             if (TOLD[i].result == result) {
                 outcome = TOLD[i].outcome;

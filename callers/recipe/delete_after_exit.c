@@ -80,6 +80,9 @@ static BOOL IsElevated(void)
 /* What the private folders' names start with, and their copy's name. */
 #define PRIVATE_FOLDER_PREFIX L"remover-"
 #define COPY_NAME L"remover.exe"
+/* An empty private folder younger than this may be a hand-over's that
+   is about to copy remover.exe into it. */
+#define SWEEP_EMPTY_AFTER_MS 60000
 
 /* base gets where the private folders are made, with its final backslash:
    the Windows temporary folder when elevated, else the user's. */
@@ -98,89 +101,199 @@ static BOOL PrivateFoldersBase(BOOL elevated, wchar_t base[MAX_PATH])
     }
 }
 
-/* Whether folder holds the entry called name, a file and no link, and
-   nothing else. */
-static BOOL HoldsOnly(const wchar_t* folder, const wchar_t* name)
+/* Whether name has the private folders' form exactly: the prefix, a
+   process number, a dash and a tick count, in decimal digits. */
+static BOOL IsPrivateFolderName(const wchar_t* name)
 {
-    wchar_t pattern[FORM_SIZE + 4];
-    WIN32_FIND_DATAW entry;
+    int numbers;
+    if (CompareStringOrdinal(name, 8, PRIVATE_FOLDER_PREFIX, 8, FALSE) != CSTR_EQUAL)
+        return FALSE;
+    name += 8;
+    for (numbers = 1;; ++numbers) {
+        const wchar_t* digits = name;
+        while (*name >= L'0' && *name <= L'9')
+            ++name;
+        if (name == digits || name - digits > 10)
+            return FALSE;
+        if (numbers == 2)
+            return *name == L'\0';
+        if (*name++ != L'-')
+            return FALSE;
+    }
+}
+
+/* Whether name, of length characters and not ended, is text. */
+static BOOL IsName(const wchar_t* name, DWORD length, const wchar_t* text)
+{
+    return CompareStringOrdinal(name, (int)length, text, -1, FALSE) == CSTR_EQUAL;
+}
+
+/* What the folder open as handle holds: nothing, COPY_NAME alone, or
+   anything else; listed through the handle, as the folder it names. */
+enum { HOLDS_NOTHING, HOLDS_THE_COPY, HOLDS_OTHERS };
+static int Holding(HANDLE folder)
+{
+    static BYTE listing[4096];
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
     int named = 0, others = 0;
-    HANDLE find;
-    if (!Joined(pattern, FORM_SIZE + 4, folder, L"\\*", L""))
-        return FALSE;
-    find = FindFirstFileW(pattern, &entry);
-    if (find == INVALID_HANDLE_VALUE)
-        return FALSE;
-    do {
-        if (lstrcmpW(entry.cFileName, L".") == 0 || lstrcmpW(entry.cFileName, L"..") == 0)
-            continue;
-        if (lstrcmpiW(entry.cFileName, name) == 0 &&
-            (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
-            ++named;
-        else
-            ++others;
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-    return named == 1 && others == 0;
+    while (GetFileInformationByHandleEx(folder, kind, listing, sizeof listing)) {
+        const FILE_ID_BOTH_DIR_INFO* entry = (const FILE_ID_BOTH_DIR_INFO*)listing;
+        kind = FileIdBothDirectoryInfo;
+        for (;;) {
+            const DWORD length = entry->FileNameLength / sizeof(wchar_t);
+            if (IsName(entry->FileName, length, COPY_NAME))
+                ++named;
+            else if (!IsName(entry->FileName, length, L".") && !IsName(entry->FileName, length, L".."))
+                ++others;
+            if (entry->NextEntryOffset == 0)
+                break;
+            entry = (const FILE_ID_BOTH_DIR_INFO*)((const BYTE*)entry + entry->NextEntryOffset);
+        }
+    }
+    if (GetLastError() != ERROR_NO_MORE_FILES || others != 0 || named > 1)
+        return HOLDS_OTHERS;
+    return named == 1 ? HOLDS_THE_COPY : HOLDS_NOTHING;
+}
+
+/* Whether entry index of list lets trustee, alone, do anything to the
+   folder and to all it holds, as the private folders' list asks. */
+static BOOL IsPrivateEntry(PACL list, DWORD index, WELL_KNOWN_SID_TYPE trustee)
+{
+    ACCESS_ALLOWED_ACE* entry;
+    return GetAce(list, index, (void**)&entry) && entry->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+           entry->Header.AceFlags == (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE) &&
+           entry->Mask == FILE_ALL_ACCESS && IsWellKnownSid((PSID)&entry->SidStart, trustee);
 }
 
 /* Whether the folder open as handle is owned by SYSTEM or Administrators
-   and has the private folders' protected access list, as no unelevated
-   user can make one: an elevated sweep must never act on a folder that a
-   user made to point it elsewhere. */
+   and has the private folders' protected list, entry for entry, as no
+   unelevated user can make one: an elevated sweep must never act on a
+   folder that a user made to point it elsewhere. Control bits that
+   Windows sets itself (NTFS marks every new list auto-inherited) say
+   nothing of who made the folder. */
 static BOOL HasPrivateFolderSecurity(HANDLE folder)
 {
     PSECURITY_DESCRIPTOR descriptor = NULL;
     PSID owner = NULL;
-    PACL access = NULL;
-    wchar_t* text = NULL;
-    BOOL private = FALSE;
+    PACL list = NULL;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    BOOL private;
     if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                        NULL, &access, NULL, &descriptor) != ERROR_SUCCESS)
+                        NULL, &list, NULL, &descriptor) != ERROR_SUCCESS)
         return FALSE;
-    if (owner != NULL &&
-        (IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) &&
-        ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                             &text, NULL)) {
-        private = lstrcmpW(text, PRIVATE_FOLDER_ACCESS) == 0;
-        LocalFree(text);
-    }
+    private = owner != NULL &&
+              (IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) &&
+              GetSecurityDescriptorControl(descriptor, &control, &revision) && (control & SE_DACL_PROTECTED) != 0 &&
+              list != NULL && list->AceCount == 2 &&
+              ((IsPrivateEntry(list, 0, WinLocalSystemSid) && IsPrivateEntry(list, 1, WinBuiltinAdministratorsSid)) ||
+               (IsPrivateEntry(list, 1, WinLocalSystemSid) && IsPrivateEntry(list, 0, WinBuiltinAdministratorsSid)));
     LocalFree(descriptor);
     return private;
 }
 
-/* Removes name, a folder in base, with the copy of remover.exe that an
-   earlier hand-over left there, where it holds that copy and nothing
-   else, is no link and, elevated, has the private folders' security. A
-   copy that cannot be deleted now (it runs, or a hand-over still holds it
-   while it starts it) is left alone, and so is its folder. */
-static void SweepFolder(const wchar_t* base, const wchar_t* name, BOOL elevated)
+/* The name goes when the last handle of the object closes; a folder's
+   only where it is empty. */
+static BOOL MarkForDeletion(HANDLE handle)
+{
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+/* Whether the files open as a and b hold the same bytes, from where each
+   is now. */
+static BOOL SameBytes(HANDLE a, HANDLE b)
+{
+    static BYTE ofA[4096], ofB[4096];
+    DWORD readA, readB, i;
+    do {
+        if (!ReadFile(a, ofA, sizeof ofA, &readA, NULL) || !ReadFile(b, ofB, sizeof ofB, &readB, NULL) ||
+            readA != readB)
+            return FALSE;
+        for (i = 0; i < readA; ++i) {
+            if (ofA[i] != ofB[i])
+                return FALSE;
+        }
+    } while (readA != 0);
+    return TRUE;
+}
+
+/* Deletes copy where it is a copy of remover, the remover.exe handed over
+   now, byte for byte: a file of its own, no link to another's data, no
+   reparse point. Checked and deleted through one handle, which lets
+   nobody write or delete it meanwhile; a copy that runs, or that a
+   hand-over holds while it starts it, does not open so, or refuses its
+   deletion. The bytes tell for certain: a build of remover.exe bears no
+   mark of its own that another program could not bear too. */
+static BOOL DeletedIfCopyOf(const wchar_t* copy, const wchar_t* remover)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    LARGE_INTEGER size;
+    BOOL deleted = FALSE;
+    HANDLE source, file = CreateFileW(copy, GENERIC_READ | DELETE, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return FALSE;
+    source = CreateFileW(remover, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
+    if (source != INVALID_HANDLE_VALUE) {
+        deleted = GetFileInformationByHandle(file, &information) &&
+                  (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                  information.nNumberOfLinks == 1 && GetFileSizeEx(source, &size) &&
+                  (DWORD)size.QuadPart == information.nFileSizeLow && size.HighPart == 0 &&
+                  information.nFileSizeHigh == 0 && SameBytes(file, source) && MarkForDeletion(file);
+        CloseHandle(source);
+    }
+    CloseHandle(file);
+    return deleted;
+}
+
+/* Whether time, a file time, is at least SWEEP_EMPTY_AFTER_MS ago. */
+static BOOL LongAgo(const FILETIME* time)
+{
+    FILETIME now;
+    ULARGE_INTEGER then, current;
+    GetSystemTimeAsFileTime(&now);
+    then.LowPart = time->dwLowDateTime, then.HighPart = time->dwHighDateTime;
+    current.LowPart = now.dwLowDateTime, current.HighPart = now.dwHighDateTime;
+    return current.QuadPart > then.QuadPart && (current.QuadPart - then.QuadPart) / 10000 >= SWEEP_EMPTY_AFTER_MS;
+}
+
+/* Removes entry, a folder in base, where an earlier hand-over left it:
+   named as the private folders are, no reparse point, elevated with the
+   private folders' owner and list, and holding an earlier copy of
+   remover.exe alone, or nothing for SWEEP_EMPTY_AFTER_MS. The folder is
+   held without delete sharing while it is looked at, so that nobody can
+   rename or swap it meanwhile; a remover.exe whose current folder it is
+   keeps it from that open. */
+static void SweepFolder(const wchar_t* base, const WIN32_FIND_DATAW* entry, BOOL elevated, const wchar_t* remover)
 {
     wchar_t folder[MAX_PATH], copy[MAX_PATH + 16];
     BY_HANDLE_FILE_INFORMATION information;
-    BOOL swept;
     HANDLE handle;
-    if (!Joined(folder, MAX_PATH, base, name, L"") || !Joined(copy, MAX_PATH + 16, folder, L"\\", COPY_NAME) ||
-        !HoldsOnly(folder, COPY_NAME))
+    int holding;
+    if (!IsPrivateFolderName(entry->cFileName) || !Joined(folder, MAX_PATH, base, entry->cFileName, L"") ||
+        !Joined(copy, MAX_PATH + 16, folder, L"\\", COPY_NAME))
         return;
-    handle = CreateFileW(folder, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    handle = CreateFileW(folder, DELETE | READ_CONTROL | FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
     if (handle == INVALID_HANDLE_VALUE)
         return;
-    swept = GetFileInformationByHandle(handle, &information) &&
-            (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-                FILE_ATTRIBUTE_DIRECTORY &&
-            (!elevated || HasPrivateFolderSecurity(handle));
+    if (GetFileInformationByHandle(handle, &information) &&
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+            FILE_ATTRIBUTE_DIRECTORY &&
+        (!elevated || HasPrivateFolderSecurity(handle))) {
+        holding = Holding(handle);
+        if ((holding == HOLDS_THE_COPY && DeletedIfCopyOf(copy, remover)) ||
+            (holding == HOLDS_NOTHING && LongAgo(&information.ftLastWriteTime)))
+            MarkForDeletion(handle);
+    }
     CloseHandle(handle);
-    if (swept && DeleteFileW(copy))
-        RemoveDirectoryW(folder);
 }
 
-/* Removes what earlier hand-overs left in base, each folder named as the
-   private folders are, as SweepFolder rules: at most the copies that still
-   run, and the last, stay. Nothing else there is touched, and a sweep that
-   fails leaves things as they were. */
-static void SweepEarlierCopies(const wchar_t* base, BOOL elevated)
+/* Removes what earlier hand-overs left in base, as SweepFolder rules: the
+   copies that still run stay, and so does everything that a hand-over
+   did not make. */
+static void SweepEarlierCopies(const wchar_t* base, BOOL elevated, const wchar_t* remover)
 {
     wchar_t pattern[MAX_PATH + 16];
     WIN32_FIND_DATAW entry;
@@ -191,17 +304,15 @@ static void SweepEarlierCopies(const wchar_t* base, BOOL elevated)
     if (find == INVALID_HANDLE_VALUE)
         return;
     do {
-        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-            FILE_ATTRIBUTE_DIRECTORY)
-            SweepFolder(base, entry.cFileName, elevated);
+        SweepFolder(base, &entry, elevated, remover);
     } while (FindNextFileW(find, &entry));
     FindClose(find);
 }
 
 /* A new folder, never one that exists already: CreateDirectoryW fails on
-   those, whoever made them. What earlier hand-overs left in the same base
-   goes first. */
-static BOOL MakePrivateFolder(wchar_t folder[MAX_PATH])
+   those, whoever made them. What earlier hand-overs of remover left in
+   the same base goes first. */
+static BOOL MakePrivateFolder(const wchar_t* remover, wchar_t folder[MAX_PATH])
 {
     wchar_t base[MAX_PATH];
     SECURITY_ATTRIBUTES security = {sizeof security, NULL, FALSE};
@@ -210,7 +321,7 @@ static BOOL MakePrivateFolder(wchar_t folder[MAX_PATH])
     DWORD attempt;
     if (!PrivateFoldersBase(elevated, base))
         return FALSE;
-    SweepEarlierCopies(base, elevated);
+    SweepEarlierCopies(base, elevated, remover);
     if (elevated && !ConvertStringSecurityDescriptorToSecurityDescriptorW(PRIVATE_FOLDER_ACCESS, SDDL_REVISION_1,
                                                                           &security.lpSecurityDescriptor, NULL))
         return FALSE;
@@ -573,102 +684,6 @@ static BOOL DeletionDenied(const wchar_t* path)
            (flags & FILE_READ_ONLY_VOLUME) != 0;
 }
 
-/* Where Windows keeps the renames and deletions it carries out at the next
-   boot: pairs of strings, a source and a target, an empty target for a
-   deletion, each source in its \??\ form. */
-#define SESSION_MANAGER L"SYSTEM\\CurrentControlSet\\Control\\Session Manager"
-#define PENDING_RENAMES L"PendingFileRenameOperations"
-#define PENDING_SIZE 32768
-
-/* What the last DeleteAfterExit withdrew, as RebootDeletionsWithdrawn says. */
-static int Withdrawn;
-
-/* Whether source, a pending operation's \??\ path, names the object that
-   identity is. */
-static BOOL NamesObject(const wchar_t* source, const BY_HANDLE_FILE_INFORMATION* identity)
-{
-    BY_HANDLE_FILE_INFORMATION named;
-    return StartsWith(source, L"\\??\\") && IdentityOf(source + 4, FILE_FLAG_OPEN_REPARSE_POINT, &named) &&
-           SameIdentity(&named, identity);
-}
-
-
-/* Which needless deletion a pending pair is: WITHDREW_FILE for one of the
-   file, WITHDREW_FOLDER for one of its folder (where folder is given), 0
-   for any other operation. destination is NULL where the pair has none. */
-static int NeedlessDeletion(const wchar_t* source, const wchar_t* destination, const BY_HANDLE_FILE_INFORMATION* file,
-                            const BY_HANDLE_FILE_INFORMATION* folder)
-{
-    if (destination == NULL || destination[0] != L'\0')
-        return 0;
-    if (NamesObject(source, file))
-        return WITHDREW_FILE;
-    return folder != NULL && NamesObject(source, folder) ? WITHDREW_FOLDER : 0;
-}
-
-/* Once remover.exe has target, a deletion at the next reboot of that very
-   file is needless, and so is one of its folder where that holds nothing
-   but the file, as remover.exe removes it: NSIS's usual mode asks for its
-   ~nsu folder and its copy of the uninstaller so, which deployment tools
-   read as a reboot pending. Those two pairs are taken out of the value;
-   every other stays, in its order, and the value goes when nothing is left
-   in it. Elevated only, as only then could they have been asked for.
-   Windows has no lock for the value: it is read and written back at once. */
-static int WithdrawRebootDeletions(const wchar_t* target)
-{
-    static wchar_t value[PENDING_SIZE + 2], kept[PENDING_SIZE + 2];
-    wchar_t folder[FORM_SIZE];
-    BY_HANDLE_FILE_INFORMATION file, holder;
-    BOOL folderGoes;
-    DWORD type, size = PENDING_SIZE * sizeof(wchar_t), length, at = 0, keptLength = 0;
-    wchar_t* name;
-    int withdrawn = 0;
-    HKEY key;
-    lstrcpynW(folder, target, FORM_SIZE);
-    name = LastBackslash(folder);
-    if (!IsElevated() || name == NULL || !IdentityOf(target, FILE_FLAG_OPEN_REPARSE_POINT, &file))
-        return 0;
-    *name++ = L'\0';
-    folderGoes = HoldsOnly(folder, name) && IdentityOf(folder, FILE_FLAG_OPEN_REPARSE_POINT, &holder);
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SESSION_MANAGER, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-        return 0;
-    if (RegQueryValueExW(key, PENDING_RENAMES, NULL, &type, (BYTE*)value, &size) == ERROR_SUCCESS &&
-        type == REG_MULTI_SZ) {
-        length = size / sizeof(wchar_t);
-        value[length] = value[length + 1] = L'\0';
-        /* The list's own final terminator is no string of a pair. */
-        if (length > 0 && value[length - 1] == L'\0' && (length < 2 || value[length - 2] == L'\0'))
-            --length;
-        while (at < length) {
-            const wchar_t* source = value + at;
-            const DWORD sourceLength = (DWORD)lstrlenW(source) + 1;
-            const wchar_t* destination = source + sourceLength;
-            const DWORD pairLength = sourceLength + (at + sourceLength < length ? (DWORD)lstrlenW(destination) + 1 : 0);
-            const int which = NeedlessDeletion(source, at + sourceLength < length ? destination : NULL, &file,
-                                               folderGoes ? &holder : NULL);
-            if (which == 0) {
-                CopyMemory(kept + keptLength, source, pairLength * sizeof(wchar_t));
-                keptLength += pairLength;
-            }
-            withdrawn |= which;
-            at += pairLength;
-        }
-        kept[keptLength] = L'\0';
-        if (withdrawn != 0 && keptLength == 0)
-            RegDeleteValueW(key, PENDING_RENAMES);
-        else if (withdrawn != 0)
-            RegSetValueExW(key, PENDING_RENAMES, 0, REG_MULTI_SZ, (const BYTE*)kept,
-                           (keptLength + 1) * sizeof(wchar_t));
-    }
-    RegCloseKey(key);
-    return withdrawn;
-}
-
-int RebootDeletionsWithdrawn(void)
-{
-    return Withdrawn;
-}
-
 int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
 {
     /* The bound counts from the call, copying and starting included. */
@@ -683,7 +698,6 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
     int result;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
-    Withdrawn = 0;
     /* remover.exe runs in its private folder, where a relative path would
        name another file. */
     if (!FullForm(path, target, &result))
@@ -692,7 +706,7 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
         return REMOVER_DENIED;
     if (!NameForRemover(target, name))
         return REMOVER_PATH_TOO_LONG;
-    if (!MakePrivateFolder(folder))
+    if (!MakePrivateFolder(remover, folder))
         return REMOVER_NOT_STARTED;
     heldCopy = HeldCopy(remover, folder, copy);
     if (heldCopy == INVALID_HANDLE_VALUE) {
@@ -743,8 +757,6 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
         RemoveDirectoryW(folder);
     } else if (inJob && !NamesNothing(target)) {
         result = REMOVER_HANDED_OVER_IN_JOB;
-    } else {
-        Withdrawn = WithdrawRebootDeletions(target);
     }
     return result;
 }

@@ -63,15 +63,11 @@ enum {
    HAND_OVER_MS of the call, and for a read-only file
    FIRST_ATTEMPT_MS more once the window exists. */
 int DeleteAfterExit(const wchar_t* remover, const wchar_t* target);
-
-/* What the last DeleteAfterExit that returned REMOVER_HANDED_OVER withdrew,
-   elevated, from the deletions pending at the next reboot (a sum of
-   these): the file's own, and its folder's where that holds nothing but
-   the file; both needless once remover.exe has it. NSIS's usual mode asks
-   for its copy of the uninstaller and its folder so. Every other pending
-   operation stays, in its order. */
-enum { WITHDREW_FILE = 1, WITHDREW_FOLDER = 2 };
-int RebootDeletionsWithdrawn(void);
+/* Once remover.exe has deleted the file, it withdraws, where it runs
+   elevated, the deletions of that very name pending at the next reboot,
+   and its folder's once it has removed that too (NSIS's usual mode asks
+   for both): none before, so that a remover.exe ended before the release
+   leaves the file to the reboot. */
 
 /* TRUE for the results of DeleteAfterExit after which remover.exe cannot
    have the file and DeleteAtReboot may ask Windows for it instead. */

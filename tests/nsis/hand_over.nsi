@@ -4,7 +4,8 @@
 ; Its exit status is the outcome: 0 handed over, 4 refused, 5 handed over
 ; in a job, 6 left to the reboot (10 if the reboot flag was not set with
 ; it), 7 not possible, 9 denied, 11 nothing to hand over; 8 anything else.
-;   hand-over.exe /S /TARGET=<path> | /TARGETFILE=<file> [/UNREDIRECTED]
+;   hand-over.exe /S /TARGET=<path> | /TARGETFILE=<file> [/UNREDIRECTED] [/OWNHELPER]
+; /OWNHELPER puts a file of the script's own into $PLUGINSDIR first.
 ; /TARGETFILE reads the path from the file's first line, byte for byte, as
 ; an uninstaller reads what it wrote.
 ; The environment variable HAND_OVER_APPEND, where set, is added to the
@@ -44,6 +45,17 @@ Section
     ${GetOptions} $R0 "/UNREDIRECTED" $R2
     ${IfNot} ${Errors}
         ${DisableX64FSRedirection}
+    ${EndIf}
+    ; A script's own helper in $PLUGINSDIR, under the names the header
+    ; might take, is never what it starts.
+    ClearErrors
+    ${GetOptions} $R0 "/OWNHELPER" $R2
+    ${IfNot} ${Errors}
+        InitPluginsDir
+        FileOpen $R5 "$PLUGINSDIR\remover.exe" w
+        FileWrite $R5 "a helper of the script's own, no program"
+        FileClose $R5
+        CopyFiles /SILENT "$PLUGINSDIR\remover.exe" "$PLUGINSDIR\RemoverPlugin-remover.exe"
     ${EndIf}
     ${RemoverDeleteAfterExitOutcome} $R1 $R3
     ${EnableX64FSRedirection}

@@ -724,6 +724,21 @@ TEST_F(NsisAnsiHandOver, HandsOverNoBestFitLookAlike)
         GTEST_SKIP() << "no case for code page " << GetACP();
 }
 
+// A script that keeps a file of its own in $PLUGINSDIR, under the name the
+// header took once or the one it takes now, still hands its file to the
+// remover.exe the header embeds, which deletes it.
+TEST_F(NsisHandOver, StartsOnlyTheRemoverItEmbeds)
+{
+    MakeFolder("App");
+    const std::string target = PathOf("App\\uninstall.exe");
+    HANDLE held = HoldNewFile(target);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_EQ(HEADER_OUTCOMES.handedOver, RunHandOver(Widen(target), L" /OWNHELPER"));
+    CloseHandle(held);
+    EXPECT_LT(0, WaitUntilGone(target, HANG_MS)) << "the file stays";
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+}
+
 TEST_F(NsisHandOver, SaysNothingToHandOverWhereThePathNamesNoFile)
 {
     ExpectNothingToHandOverWhereThePathNamesNoFile([](const std::wstring& target) { return RunHandOver(target); },

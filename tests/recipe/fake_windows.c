@@ -17,6 +17,7 @@
 #undef GetVolumeInformationW
 #undef GetFileAttributesW
 #undef GetSecurityInfo
+#undef GetTokenInformation
 
 static BOOL FakeIs(const char* name, const char* value)
 {
@@ -67,6 +68,8 @@ BOOL WINAPI FakeCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURI
                                LPCWSTR folder, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION process)
 {
     Sleep(FakeNumber("REMOVER_FAKE_SLOW_START_MS"));
+    if (FakeIs("REMOVER_FAKE_DELETE_COPY_AT_START", "1"))
+        DeleteFileW(application);
     LastBrokeAway = (flags & CREATE_BREAKAWAY_FROM_JOB) != 0;
     if ((flags & CREATE_BREAKAWAY_FROM_JOB) != 0 && BreakawayRefused()) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -233,6 +236,38 @@ BOOL WINAPI FakeCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
     return CreateDirectoryW(path, security);
 }
 
+/* The last name of the open object's path, in name. */
+static BOOL LastNameOf(HANDLE handle, wchar_t name[MAX_PATH])
+{
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetFinalPathNameByHandleW(handle, path, MAX_PATH, 0);
+    DWORD start = length;
+    if (length == 0 || length >= MAX_PATH)
+        return FALSE;
+    while (start > 0 && path[start - 1] != L'\\')
+        --start;
+    lstrcpyW(name, path + start);
+    return TRUE;
+}
+
+/* Whether the open file lies in a folder named as REMOVER_FAKE_LINKED says. */
+static BOOL InLinkedFolder(HANDLE handle)
+{
+    wchar_t path[MAX_PATH], linked[MAX_PATH];
+    const DWORD length = GetFinalPathNameByHandleW(handle, path, MAX_PATH, 0);
+    DWORD end = length;
+    if (length == 0 || length >= MAX_PATH || GetEnvironmentVariableW(L"REMOVER_FAKE_LINKED", linked, MAX_PATH) == 0)
+        return FALSE;
+    while (end > 0 && path[end - 1] != L'\\')
+        --end;
+    if (end == 0)
+        return FALSE;
+    path[end - 1] = L'\0';
+    while (end > 1 && path[end - 2] != L'\\')
+        --end;
+    return lstrcmpiW(path + end - 1, linked) == 0;
+}
+
 BOOL WINAPI FakeGetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
 {
     if (!GetFileInformationByHandle(file, information))
@@ -241,29 +276,44 @@ BOOL WINAPI FakeGetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMA
         information->nFileIndexHigh = information->nFileIndexLow;
         information->nFileIndexLow = 1;
     }
+    if ((information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && InLinkedFolder(file))
+        information->nNumberOfLinks = 2;
     return TRUE;
 }
 
-/* Whether the open folder's name ends in suffix. */
-static BOOL NameEndsIn(HANDLE handle, const wchar_t* suffix)
+BOOL WINAPI FakeGetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, LPVOID information,
+                                    DWORD size, PDWORD returned)
 {
-    wchar_t name[MAX_PATH];
-    const DWORD length = GetFinalPathNameByHandleW(handle, name, MAX_PATH, 0);
-    const int suffixLength = lstrlenW(suffix);
-    return length > (DWORD)suffixLength && length < MAX_PATH && lstrcmpiW(name + length - suffixLength, suffix) == 0;
+    if (informationClass == TokenElevation && size >= sizeof(TOKEN_ELEVATION) &&
+        FakeIs("REMOVER_FAKE_NOT_ELEVATED", "1")) {
+        ((TOKEN_ELEVATION*)information)->TokenIsElevated = 0;
+        *returned = sizeof(TOKEN_ELEVATION);
+        return TRUE;
+    }
+    return GetTokenInformation(token, informationClass, information, size, returned);
 }
+
+/* What Windows reads back from a folder made with the private folders'
+   descriptor by an elevated administrator: the owner is Administrators,
+   the default owner of an elevated administrator's token (Microsoft's
+   documentation of TokenOwner and of "Administrators group" object
+   ownership), and NTFS sets SE_DACL_AUTO_INHERITED on every new object's
+   list, a protected one too (a reading reported from Windows: D:PAI). */
+#define PRIVATE_FOLDER_AS_READ L"O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
 
 DWORD WINAPI FakeGetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION information, PSID* owner,
                                  PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor)
 {
-    const wchar_t* sddl = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+    wchar_t name[MAX_PATH], variable[MAX_PATH + 32], sddl[512];
     BOOL present = FALSE, defaulted = FALSE;
     if (!FakeIs("REMOVER_FAKE_FOLDER_SECURITY", "1"))
         return GetSecurityInfo(handle, type, information, owner, group, dacl, sacl, descriptor);
-    if (NameEndsIn(handle, L"-user"))
-        sddl = L"O:BUD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
-    else if (NameEndsIn(handle, L"-open"))
-        sddl = L"O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)";
+    lstrcpyW(sddl, PRIVATE_FOLDER_AS_READ);
+    if (LastNameOf(handle, name)) {
+        lstrcpyW(variable, L"REMOVER_FAKE_SECURITY_OF_");
+        lstrcatW(variable, name);
+        GetEnvironmentVariableW(variable, sddl, 512);
+    }
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, descriptor, NULL))
         return GetLastError();
     if (owner != NULL)

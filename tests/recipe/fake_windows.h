@@ -16,9 +16,11 @@
      REMOVER_FAKE_REMOTE        every volume is a network share
      REMOVER_FAKE_NO_WINDOWS    the desktop makes no window, as Wine's when
                                 its desktop process failed to start
-     REMOVER_FAKE_NOT_ELEVATED  no deletion at the next reboot is granted,
-                                as Windows grants it only to an elevated
-                                caller (Wine to every one)
+     REMOVER_FAKE_NOT_ELEVATED  the caller's token is not elevated, and no
+                                deletion at the next reboot is granted, as
+                                Windows grants it only to an elevated
+                                caller (Wine runs every test elevated, and
+                                grants it to every one)
      REMOVER_FAKE_UTF8_SHORT_NAMES  short forms of 200 letters é, 400 bytes
                                 in UTF-8 (Wine's are ASCII)
      REMOVER_FAKE_FOLDER_INDEX  folders' file indices differ in their high
@@ -32,6 +34,9 @@
                                 a starved machine
      REMOVER_FAKE_DELETE_AT_COPY  this file is deleted while remover.exe is
                                 copied, as by another process in a race
+     REMOVER_FAKE_DELETE_COPY_AT_START  the copy of remover.exe is deleted
+                                right before it is started, as by another
+                                hand-over's sweep in a race
      REMOVER_FAKE_TAKEN_ONCE    the first new folder, and the first new name
                                 of a rename, are taken already
                                 (ERROR_ALREADY_EXISTS), as another
@@ -40,12 +45,14 @@
                                 name, whose short form keeps the server and
                                 the share and makes the rest SHORT~1\FILE~1.EXE
      REMOVER_FAKE_FOLDER_SECURITY  a folder's owner and access list are read
-                                as Windows keeps the private folders' (owned
-                                by Administrators, the protected list as
-                                asked), but for a folder whose name ends in
-                                "-user" (owned by the user) or "-open"
-                                (Users let in, nothing protected): Wine
-                                reads no list back as it was set
+                                as Windows reads back the private folders'
+                                (O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA),
+                                sources in fake_windows.c), or as the SDDL
+                                in REMOVER_FAKE_SECURITY_OF_<its name>
+                                says: Wine reads no list back as it was set
+     REMOVER_FAKE_LINKED        a file in the folder of this name has a
+                                second link to its data (Wine makes no
+                                links, and says it did)
      REMOVER_FAKE_RECORD_ACCESS_LIST  a file that the access list asked for
                                 each new folder is written to, in SDDL as
                                 UTF-16, or "none" (Wine reads a protected
@@ -76,6 +83,8 @@ DWORD WINAPI FakeGetFileAttributesW(LPCWSTR path);
 #include <aclapi.h>
 DWORD WINAPI FakeGetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION information, PSID* owner,
                                  PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor);
+BOOL WINAPI FakeGetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, LPVOID information,
+                                    DWORD size, PDWORD returned);
 HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
                                 int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 
@@ -93,3 +102,4 @@ HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR 
 #define GetVolumeInformationW FakeGetVolumeInformationW
 #define GetFileAttributesW FakeGetFileAttributesW
 #define GetSecurityInfo FakeGetSecurityInfo
+#define GetTokenInformation FakeGetTokenInformation

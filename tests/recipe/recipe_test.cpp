@@ -162,7 +162,7 @@ TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
         fs::copy_file(ProgramFolder() + "remover.exe", app / "remover.exe");
 
         // Elevated, a deletion of the uninstaller at the next reboot, asked
-        // for before, is withdrawn once remover.exe has it; another
+        // for before, is withdrawn once remover.exe has deleted it; another
         // program's deletion stays.
         const std::wstring untouched = PendingRenames();
         if (!c.unelevated) {
@@ -180,10 +180,11 @@ TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
         ASSERT_TRUE(started);
         const DWORD uninstallerId = process.dwProcessId;
         ASSERT_EQ(0u, FinishProcess(process, HANG_MS));
+        EXPECT_GT(WaitUntilGone(app.string(), HANG_MS), 0) << "the install folder stays";
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
         const std::wstring pendingAfter = PendingRenames();
         RestorePendingRenames(untouched);
         EXPECT_TRUE(pendingAfter == others) << std::string(pendingAfter.begin(), pendingAfter.end());
-        EXPECT_GT(WaitUntilGone(app.string(), HANG_MS), 0) << "the install folder stays";
 
         // Where the copy went: a folder named after the uninstaller's process.
         const std::wstring base = PrivateFoldersBase(!c.unelevated);
@@ -339,70 +340,147 @@ TEST_F(RecipeHandOver, LeavesOnlyTheLastCopyOfRemover)
     ExpectOnlyTheLastCopyLeft([](const std::wstring& target) { return RunDriver("recipe_fake_driver.exe", target); });
 }
 
-// A hand-over's sweep takes only a folder named as the private folders
-// are that holds nothing but its copy of remover.exe, a copy that nothing
-// runs or holds (a hand-over holds its copy until remover.exe runs), and,
-// elevated, that is owned by SYSTEM or Administrators with the private
-// folders' protected list (faked, as Wine reads no list back as set): an
-// unelevated user may make folders in the Windows temporary folder, and
-// must get no elevated process to delete what they point at.
+// What a folder of the sweep's table holds.
+enum class Holds { Copy, CopyInCapitals, AnotherProgram, CopyAndAnothersFile, Nothing };
+
+// A hand-over's sweep takes only what an earlier hand-over made: a folder
+// named exactly as the private folders are, holding a copy of the
+// remover.exe handed over now and nothing else (or nothing, for a while),
+// no link, not running nor held, and, elevated, with the private folders'
+// owner and protected list, entry for entry, as Windows reads them back
+// (faked, as Wine reads no list back as set): an unelevated user may make
+// folders in the Windows temporary folder, and must get no elevated
+// process to delete what they point at.
 TEST_F(RecipeHandOver, SweepsOnlyWhatEarlierHandOversLeft)
 {
-    const bool elevated = IsElevated();
+    const std::wstring tick = std::to_wstring(GetTickCount());
+    const std::wstring user = OwnUserSid();
+    const std::wstring list = L"(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
     const struct {
         const char* what;
-        const wchar_t* suffix;
-        bool copy, other, held, running;
-        bool swept;
+        std::wstring name;
+        Holds holds;
+        bool held, running, linked, untouchedForMinutes;
+        std::wstring security; // as Windows reads it back, where not the private folders'
+        bool sweptElevated, sweptUnelevated;
     } cases[] = {
-        {"left by an earlier hand-over", L"-left", true, false, false, false, true},
-        {"with a file of another's", L"-other", true, true, false, false, false},
-        {"its copy still held, as while it starts", L"-held", true, false, true, false, false},
-        {"its copy running", L"-running", true, false, false, true, false},
-        {"empty", L"-empty", false, false, false, false, false},
-        {"owned by the user", L"-user", true, false, false, false, !elevated},
-        {"open to users", L"-open", true, false, false, false, !elevated},
+        {"left by an earlier hand-over", L"remover-401-" + tick, Holds::Copy, false, false, false, false, L"", true,
+         true},
+        {"a user's remover-tool-2.1", L"remover-tool-2.1", Holds::Copy, false, false, false, false, L"", false, false},
+        {"another program's remover-backup", L"remover-backup", Holds::CopyInCapitals, false, false, false, false, L"",
+         false, false},
+        {"named with no dash", L"remover402-" + tick, Holds::Copy, false, false, false, false, L"", false, false},
+        {"holding another program as remover.exe", L"remover-403-" + tick, Holds::AnotherProgram, false, false, false,
+         false, L"", false, false},
+        {"holding a hard link", L"remover-404-" + tick, Holds::Copy, false, false, true, false, L"", false, false},
+        {"with a file of another's", L"remover-405-" + tick, Holds::CopyAndAnothersFile, false, false, false, false,
+         L"", false, false},
+        {"its copy held, as while it starts", L"remover-406-" + tick, Holds::Copy, true, false, false, false, L"",
+         false, false},
+        {"its copy running", L"remover-407-" + tick, Holds::Copy, false, true, false, false, L"", false, false},
+        {"empty and untouched for minutes", L"remover-408-" + tick, Holds::Nothing, false, false, false, true, L"",
+         true, true},
+        {"empty and new, as a hand-over's about to copy", L"remover-409-" + tick, Holds::Nothing, false, false, false,
+         false, L"", false, false},
+        {"made by a run as SYSTEM", L"remover-410-" + tick, Holds::Copy, false, false, false, false,
+         L"O:SYD:PAI" + list, true, true},
+        {"owned by a user", L"remover-411-" + tick, Holds::Copy, false, false, false, false,
+         L"O:" + user + L"D:PAI" + list, false, true},
+        {"a user's access added", L"remover-412-" + tick, Holds::Copy, false, false, false, false,
+         L"O:BAD:PAI" + list + L"(A;OICI;FA;;;" + user + L")", false, true},
+        {"as a user's folder inherits it", L"remover-413-" + tick, Holds::Copy, false, false, false, false,
+         L"O:BAD:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)", false, true},
+        {"other rights", L"remover-414-" + tick, Holds::Copy, false, false, false, false,
+         L"O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FR;;;BA)", false, true},
     };
-    const std::wstring base = PrivateFoldersBase() + L"remover-sweep-" + std::to_wstring(GetTickCount());
     const std::wstring remover = Widen(ProgramFolder() + "remover.exe");
-    MakeFolder("Running");
-    HANDLE runningTarget = HoldNewFile(PathOf("Running\\uninstall.exe"));
-    std::vector<HANDLE> held;
-    PROCESS_INFORMATION running = {};
-    for (const auto& c : cases) {
-        const std::wstring folder = base + c.suffix;
-        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-        if (c.copy)
-            ASSERT_TRUE(CopyFileW(remover.c_str(), (folder + L"\\remover.exe").c_str(), TRUE));
-        if (c.other)
-            std::ofstream(fs::path(folder + L"\\settings.ini")) << "another's";
-        if (c.held)
-            held.push_back(CreateFileW((folder + L"\\remover.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
-        if (c.running) {
-            ASSERT_TRUE(StartProcess(folder + L"\\remover.exe", L"remover.exe " + Widen(PathOf("Running\\uninstall.exe")),
-                                     running));
-            ASSERT_NE(nullptr, WaitForRemoverWindow(running.dwProcessId, HANG_MS));
+    const std::wstring anotherProgram = Widen(ProgramFolder() + "stand_in_remover.exe");
+    for (const bool elevated : {true, false}) {
+        SCOPED_TRACE(elevated ? "elevated" : "unelevated");
+        const std::wstring base = PrivateFoldersBase(elevated);
+        MakeFolder("Running");
+        HANDLE runningTarget = HoldNewFile(PathOf("Running\\uninstall.exe"));
+        std::vector<HANDLE> held;
+        PROCESS_INFORMATION running = {};
+        for (const auto& c : cases) {
+            const std::wstring folder = base + c.name;
+            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+            const std::wstring copy = folder + (c.holds == Holds::CopyInCapitals ? L"\\REMOVER.EXE" : L"\\remover.exe");
+            if (c.holds != Holds::Nothing)
+                ASSERT_TRUE(CopyFileW((c.holds == Holds::AnotherProgram ? anotherProgram : remover).c_str(),
+                                      copy.c_str(), TRUE));
+            if (c.holds == Holds::CopyAndAnothersFile)
+                std::ofstream(fs::path(folder + L"\\settings.ini")) << "another's";
+            if (c.held)
+                held.push_back(CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                           nullptr));
+            if (c.running) {
+                ASSERT_TRUE(StartProcess(copy, L"remover.exe " + Widen(PathOf("Running\\uninstall.exe")), running));
+                ASSERT_NE(nullptr, WaitForRemoverWindow(running.dwProcessId, HANG_MS));
+            }
+            if (c.linked)
+                SetEnvironmentVariableW(L"REMOVER_FAKE_LINKED", c.name.c_str());
+            if (!c.security.empty())
+                SetEnvironmentVariableW((L"REMOVER_FAKE_SECURITY_OF_" + c.name).c_str(), c.security.c_str());
+            if (c.untouchedForMinutes) {
+                HANDLE handle = CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                FILETIME now;
+                GetSystemTimeAsFileTime(&now);
+                ULARGE_INTEGER then = {{now.dwLowDateTime, now.dwHighDateTime}};
+                then.QuadPart -= 3 * 60 * 10000000ULL;
+                const FILETIME earlier = {then.LowPart, then.HighPart};
+                EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &earlier));
+                CloseHandle(handle);
+            }
         }
+        MakeFile("uninstall.exe");
+        const std::set<fs::path> privateFolders = PrivateFolders(elevated);
+        SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", "1");
+        SetEnvironmentVariableA("REMOVER_FAKE_NOT_ELEVATED", elevated ? nullptr : "1");
+        EXPECT_EQ(static_cast<DWORD>(REMOVER_HANDED_OVER),
+                  RunDriver("recipe_fake_driver.exe", Widen(PathOf("uninstall.exe"))));
+        SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", nullptr);
+        SetEnvironmentVariableA("REMOVER_FAKE_NOT_ELEVATED", nullptr);
+        SetEnvironmentVariableA("REMOVER_FAKE_LINKED", nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const bool swept = elevated ? c.sweptElevated : c.sweptUnelevated;
+            EXPECT_EQ(!swept, fs::exists(base + c.name));
+            // Nothing of a folder that stays is touched.
+            if (!swept && c.holds != Holds::Nothing)
+                EXPECT_TRUE(fs::exists(base + c.name + L"\\remover.exe"));
+            if (!c.security.empty())
+                SetEnvironmentVariableW((L"REMOVER_FAKE_SECURITY_OF_" + c.name).c_str(), nullptr);
+        }
+        PostMessageA(RemoverWindowOf(running.dwProcessId), WM_CLOSE, 0, 0);
+        FinishProcess(running, HANG_MS);
+        for (HANDLE file : held)
+            CloseHandle(file);
+        CloseHandle(runningTarget);
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        std::error_code ignored;
+        for (const auto& c : cases)
+            fs::remove_all(base + c.name, ignored);
+        for (const fs::path& folder : NewPrivateFolders(privateFolders, elevated))
+            fs::remove_all(folder, ignored);
+        fs::remove_all(PathOf("Running"), ignored);
     }
+}
+
+// The copy is held against deletion from its first byte until remover.exe
+// runs: another hand-over's sweep that tries it just before the start
+// (faked) cannot take it.
+TEST_F(RecipeHandOver, KeepsItsCopyFromOtherSweepsUntilRemoverRuns)
+{
     MakeFile("uninstall.exe");
     const std::set<fs::path> privateFolders = PrivateFolders();
-    SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", "1");
-    EXPECT_EQ(static_cast<DWORD>(REMOVER_HANDED_OVER), RunDriver("recipe_fake_driver.exe", Widen(PathOf("uninstall.exe"))));
-    SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", nullptr);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(!c.swept, fs::exists(base + c.suffix));
-    }
-    PostMessageA(RemoverWindowOf(running.dwProcessId), WM_CLOSE, 0, 0);
-    FinishProcess(running, HANG_MS);
-    for (HANDLE file : held)
-        CloseHandle(file);
-    CloseHandle(runningTarget);
+    SetEnvironmentVariableA("REMOVER_FAKE_DELETE_COPY_AT_START", "1");
+    EXPECT_EQ(static_cast<DWORD>(REMOVER_HANDED_OVER),
+              RunDriver("recipe_fake_driver.exe", Widen(PathOf("uninstall.exe"))));
+    SetEnvironmentVariableA("REMOVER_FAKE_DELETE_COPY_AT_START", nullptr);
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     std::error_code ignored;
-    for (const auto& c : cases)
-        fs::remove_all(base + c.suffix, ignored);
     for (const fs::path& folder : NewPrivateFolders(privateFolders))
         fs::remove_all(folder, ignored);
 }

@@ -31,21 +31,21 @@ std::wstring PrivateFoldersBase(bool elevated)
     return std::wstring(base, GetTempPathW(MAX_PATH, base));
 }
 
-std::set<fs::path> PrivateFolders()
+std::set<fs::path> PrivateFolders(bool elevated)
 {
     std::set<fs::path> folders;
     std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(PrivateFoldersBase(), ignored)) {
+    for (const auto& entry : fs::directory_iterator(PrivateFoldersBase(elevated), ignored)) {
         if (entry.path().filename().string().rfind("remover-", 0) == 0)
             folders.insert(entry.path());
     }
     return folders;
 }
 
-std::vector<fs::path> NewPrivateFolders(const std::set<fs::path>& earlier)
+std::vector<fs::path> NewPrivateFolders(const std::set<fs::path>& earlier, bool elevated)
 {
     std::vector<fs::path> made;
-    for (const fs::path& folder : PrivateFolders()) {
+    for (const fs::path& folder : PrivateFolders(elevated)) {
         if (earlier.count(folder) == 0)
             made.push_back(folder);
     }
@@ -199,24 +199,30 @@ void CallerCases::ExpectARelativePathToMeanTheCallersFile(const HandOver& handOv
 
 void CallerCases::ExpectOnlyTheLastCopyLeft(const HandOver& handOver)
 {
-    const std::set<fs::path> privateFolders = PrivateFolders();
-    SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", "1");
-    for (int i = 0; i < 20; ++i) {
-        const std::string app = "App" + std::to_string(i);
-        MakeFolder(app);
-        const std::string target = PathOf(app + "\\uninstall.exe");
-        std::ofstream(target) << "an uninstaller";
-        EXPECT_EQ(0u, handOver(Widen(target)));
-        // Done, remover.exe ends, and its copy can go.
-        EXPECT_LT(0, WaitUntilGone(target, HANG_MS));
-        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    for (const bool elevated : {true, false}) {
+        SCOPED_TRACE(elevated ? "elevated" : "unelevated");
+        const std::set<fs::path> privateFolders = PrivateFolders(elevated);
+        SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", "1");
+        SetEnvironmentVariableA("REMOVER_FAKE_NOT_ELEVATED", elevated ? nullptr : "1");
+        for (int i = 0; i < 20; ++i) {
+            const std::string app = "App" + std::to_string(i);
+            MakeFolder(app);
+            const std::string target = PathOf(app + "\\uninstall.exe");
+            std::ofstream(target) << "an uninstaller";
+            EXPECT_EQ(0u, handOver(Widen(target)));
+            // Done, remover.exe ends, and its copy can go.
+            EXPECT_LT(0, WaitUntilGone(target, HANG_MS)) << "the uninstaller stays";
+            EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        }
+        SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", nullptr);
+        SetEnvironmentVariableA("REMOVER_FAKE_NOT_ELEVATED", nullptr);
+        const std::vector<fs::path> made = NewPrivateFolders(privateFolders, elevated);
+        ASSERT_EQ(1u, made.size()) << "private folders left";
+        EXPECT_TRUE(fs::exists(made[0] / "remover.exe")) << "an empty private folder is left";
+        std::error_code ignored;
+        for (const fs::path& folder : made)
+            fs::remove_all(folder, ignored);
     }
-    SetEnvironmentVariableA("REMOVER_FAKE_FOLDER_SECURITY", nullptr);
-    const std::vector<fs::path> made = NewPrivateFolders(privateFolders);
-    EXPECT_EQ(1u, made.size()) << "private folders left";
-    std::error_code ignored;
-    for (const fs::path& folder : made)
-        fs::remove_all(folder, ignored);
 }
 
 void CallerCases::ExpectOnlyAConfirmedHandOver(const HandOverWith& handOver, const Outcomes& outcomes,

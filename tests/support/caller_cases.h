@@ -61,8 +61,9 @@ std::wstring PrivateFoldersBase(bool elevated = IsElevated());
 
 // The callers' private folders for remover.exe that are there now, and
 // those made since an earlier look.
-std::set<std::filesystem::path> PrivateFolders();
-std::vector<std::filesystem::path> NewPrivateFolders(const std::set<std::filesystem::path>& earlier);
+std::set<std::filesystem::path> PrivateFolders(bool elevated = IsElevated());
+std::vector<std::filesystem::path> NewPrivateFolders(const std::set<std::filesystem::path>& earlier,
+                                                     bool elevated = IsElevated());
 
 // The files that Windows is asked to delete at the next reboot, without
 // the \??\ that Windows puts before each.
