@@ -57,6 +57,9 @@ Section
         FileClose $R5
         CopyFiles /SILENT "$PLUGINSDIR\remover.exe" "$PLUGINSDIR\RemoverPlugin-remover.exe"
     ${EndIf}
+    ; As a script that keeps the files it finds: the header's copy is
+    ; written all the same.
+    SetOverwrite off
     ${RemoverDeleteAfterExitOutcome} $R1 $R3
     ${EnableX64FSRedirection}
     ${Select} $R3

@@ -341,7 +341,7 @@ TEST_F(RecipeHandOver, LeavesOnlyTheLastCopyOfRemover)
 }
 
 // What a folder of the sweep's table holds.
-enum class Holds { Copy, CopyInCapitals, AnotherProgram, CopyAndAnothersFile, Nothing };
+enum class Holds { Copy, CopyInCapitals, AnotherProgram, AnotherBuild, CopyAndAnothersFile, Nothing };
 
 // A hand-over's sweep takes only what an earlier hand-over made: a folder
 // named exactly as the private folders are, holding a copy of the
@@ -372,6 +372,8 @@ TEST_F(RecipeHandOver, SweepsOnlyWhatEarlierHandOversLeft)
         {"named with no dash", L"remover402-" + tick, Holds::Copy, false, false, false, false, L"", false, false},
         {"holding another program as remover.exe", L"remover-403-" + tick, Holds::AnotherProgram, false, false, false,
          false, L"", false, false},
+        {"holding another build of remover.exe, of the same size", L"remover-415-" + tick, Holds::AnotherBuild,
+         false, false, false, false, L"", false, false},
         {"holding a hard link", L"remover-404-" + tick, Holds::Copy, false, false, true, false, L"", false, false},
         {"with a file of another's", L"remover-405-" + tick, Holds::CopyAndAnothersFile, false, false, false, false,
          L"", false, false},
@@ -388,6 +390,8 @@ TEST_F(RecipeHandOver, SweepsOnlyWhatEarlierHandOversLeft)
          L"O:" + user + L"D:PAI" + list, false, true},
         {"a user's access added", L"remover-412-" + tick, Holds::Copy, false, false, false, false,
          L"O:BAD:PAI" + list + L"(A;OICI;FA;;;" + user + L")", false, true},
+        {"its list not protected", L"remover-416-" + tick, Holds::Copy, false, false, false, false,
+         L"O:BAD:AI" + list, false, true},
         {"as a user's folder inherits it", L"remover-413-" + tick, Holds::Copy, false, false, false, false,
          L"O:BAD:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)", false, true},
         {"other rights", L"remover-414-" + tick, Holds::Copy, false, false, false, false,
@@ -409,6 +413,12 @@ TEST_F(RecipeHandOver, SweepsOnlyWhatEarlierHandOversLeft)
             if (c.holds != Holds::Nothing)
                 ASSERT_TRUE(CopyFileW((c.holds == Holds::AnotherProgram ? anotherProgram : remover).c_str(),
                                       copy.c_str(), TRUE));
+            if (c.holds == Holds::AnotherBuild) {
+                // One byte of the version block's text, say, is another.
+                std::fstream build(fs::path(copy), std::ios::in | std::ios::out | std::ios::binary);
+                build.seekp(-1, std::ios::end);
+                build.put('\x01');
+            }
             if (c.holds == Holds::CopyAndAnothersFile)
                 std::ofstream(fs::path(folder + L"\\settings.ini")) << "another's";
             if (c.held)
