@@ -1,4 +1,4 @@
-# remover.cmake: CPack's NSIS generator hands the package's uninstaller to
+# remover.cmake: CPack's NSIS and NSIS64 generators hand the package's uninstaller to
 # remover.exe, through remover.nsh. remover.exe, remover.nsh and this file
 # lie side by side, as in the release zip.
 #
@@ -54,7 +54,7 @@ if(CPACK_PROJECT_CONFIG_FILE)
 endif()
 file(CONFIGURE OUTPUT ${_remover_config} CONTENT [=[
 # Written by remover.cmake, and run by cpack as CPACK_PROJECT_CONFIG_FILE.
-@_remover_project_config@if(CPACK_GENERATOR STREQUAL "NSIS")
+@_remover_project_config@if(CPACK_GENERATOR STREQUAL "NSIS" OR CPACK_GENERATOR STREQUAL "NSIS64")
     if(CPACK_NSIS_DEFINES)
         string(APPEND CPACK_NSIS_DEFINES "\n")
     endif()

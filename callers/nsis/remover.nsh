@@ -58,7 +58,8 @@
 ; could name another file than the one meant: nothing is deleted);
 ; "denied" (Windows denies the file's deletion for good, a read-only medium
 ; or an access list: nothing is deleted); "nothing to hand over" (the path
-; names no file); "left to the reboot"; or "not possible" (among others
+; names no file); "not a file" (it names a folder); "left to the reboot";
+; or "not possible" (among others
 ; where the path may mean another file: see below). Every outcome but the
 ; first is also written with DetailPrint, into the uninstaller's details.
 ;

@@ -9,8 +9,8 @@
    pops the path of remover.exe, then the path to hand over, and pushes a
    line for the install log ("" when there is nothing to say), then the
    outcome above it: "handed over", "handed over, in a job", "refused",
-   "denied", "nothing to hand over", "left to the reboot" or "not
-   possible". */
+   "denied", "nothing to hand over", "not a file", "left to the reboot"
+   or "not possible". */
 
 #include "delete_after_exit.h"
 
@@ -147,7 +147,8 @@ static BOOL MayBeALookAlike(const wchar_t* path)
     DWORD error;
     /* A path that names nothing is the look-alike of nothing either. */
     if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES &&
-        ((error = GetLastError()) == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+        ((error = GetLastError()) == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME))
         return FALSE;
     lstrcpynW(given, path, PATH_SIZE);
     for (at = given; *at != L'\0'; ++at) {
@@ -289,6 +290,8 @@ static const char* AfterFallBack(int reboot, const wchar_t** outcome)
    that popping it or reading it can fail. */
 static const char* WhyNotTaken(int remover, int target)
 {
+    if (remover == POPPED_NOTHING || target == POPPED_NOTHING)
+        return "no path given: not handed over";
     if (remover == POPPED_CUT || target == POPPED_CUT)
         return "a path as long as NSIS's strings less one may be cut: not handed over";
     if (remover != POPPED || target != POPPED)
@@ -308,6 +311,7 @@ static const struct {
     {REMOVER_DENIED, L"denied",
      "its deletion is denied for good (a read-only medium, an access list): nothing is deleted"},
     {REMOVER_NOTHING_THERE, L"nothing to hand over", "no such file: nothing to hand over"},
+    {REMOVER_NOT_A_FILE, L"not a file", "a folder, no file: nothing is deleted"},
     {REMOVER_NO_FULL_FORM, L"not possible",
      "its full form from the current folder names another file, or none: nothing is deleted"},
 };

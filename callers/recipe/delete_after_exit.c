@@ -421,15 +421,23 @@ static BOOL SameIdentity(const BY_HANDLE_FILE_INFORMATION* a, const BY_HANDLE_FI
            a->nFileIndexLow == b->nFileIndexLow;
 }
 
-/* Whether path names nothing now: no such file, or no such folder on
-   its way. */
+/* Whether path names nothing now: no such file, no such folder on its
+   way, or a name that no file may bear (a wildcard, a quote, |, < or >,
+   a control character). */
 static BOOL NamesNothing(const wchar_t* path)
 {
     DWORD error;
     if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
         return FALSE;
     error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
+}
+
+/* Whether path names a folder now. */
+static BOOL NamesFolder(const wchar_t* path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 /* full gets the full form of path, read against this process's current
@@ -438,8 +446,8 @@ static BOOL NamesNothing(const wchar_t* path)
    names here: the full form drops trailing dots and spaces and folds . and
    .. by their letters, and so may name another. Else FALSE, and why:
    REMOVER_PATH_TOO_LONG, REMOVER_NOTHING_THERE where path names nothing,
-   or REMOVER_NO_FULL_FORM where the full form cannot be made or names
-   another object. */
+   REMOVER_NOT_A_FILE where it names a folder, or REMOVER_NO_FULL_FORM
+   where the full form cannot be made or names another object. */
 static BOOL FullForm(const wchar_t* path, wchar_t full[FORM_SIZE], int* why)
 {
     wchar_t longForm[LONG_FORM_SIZE];
@@ -452,6 +460,10 @@ static BOOL FullForm(const wchar_t* path, wchar_t full[FORM_SIZE], int* why)
     *why = NamesNothing(length != 0 ? longForm : path) ? REMOVER_NOTHING_THERE : REMOVER_NO_FULL_FORM;
     if (length == 0 || *why == REMOVER_NOTHING_THERE)
         return FALSE;
+    *why = REMOVER_NOT_A_FILE;
+    if (NamesFolder(longForm))
+        return FALSE;
+    *why = REMOVER_NO_FULL_FORM;
     if (CompareStringOrdinal(full, -1, path, -1, FALSE) == CSTR_EQUAL)
         return TRUE;
     return IdentityOf(path, FILE_FLAG_OPEN_REPARSE_POINT, &asGiven) &&
@@ -665,23 +677,35 @@ static int AwaitHandOver(const PROCESS_INFORMATION* process, const wchar_t* targ
 }
 
 /* Whether Windows denies path's deletion for good to this caller, and so
-   to remover.exe, which runs with its token: an access list that refuses
-   the right to delete, a medium that is read-only (a CD's file system), or
-   a volume that says it is. A sharing violation (NSIS holds its exe with
-   read sharing only) says the right is there. */
+   to remover.exe, which runs with its token and opens it as this does: an
+   access list that refuses the right to delete, a medium that is
+   read-only (a CD's file system), or a volume that says it is, read
+   through the handle. A sharing violation (NSIS holds its exe with read
+   sharing only) says the right is there. A file whose deletion is pending
+   refuses every open with ERROR_ACCESS_DENIED, one with no access too
+   (Microsoft's DeleteFile documentation): it goes anyway, and is no
+   denial. */
 static BOOL DeletionDenied(const wchar_t* path)
 {
-    wchar_t volume[FORM_SIZE];
     DWORD flags = 0, error;
     HANDLE handle = CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
-    if (handle != INVALID_HANDLE_VALUE)
-        CloseHandle(handle);
-    else if ((error = GetLastError()) == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
-        return TRUE;
-    return GetVolumePathNameW(path, volume, FORM_SIZE) &&
-           GetVolumeInformationW(volume, NULL, 0, NULL, NULL, &flags, NULL, 0) &&
-           (flags & FILE_READ_ONLY_VOLUME) != 0;
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    BOOL denied;
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+        if (handle == INVALID_HANDLE_VALUE)
+            return FALSE;
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+            CloseHandle(handle);
+            return TRUE;
+        }
+    }
+    denied = GetVolumeInformationByHandleW(handle, NULL, 0, NULL, NULL, &flags, NULL, 0) &&
+             (flags & FILE_READ_ONLY_VOLUME) != 0;
+    CloseHandle(handle);
+    return denied;
 }
 
 int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
@@ -796,7 +820,7 @@ int DeleteAtReboot(const wchar_t* path)
     BOOL moved = FALSE;
     int bootCanDelete, why;
     if (!FullForm(path, target, &why))
-        return REBOOT_NOT_RENAMED;
+        return why == REMOVER_NOT_A_FILE ? REBOOT_NOT_A_LOCAL_FILE : REBOOT_NOT_RENAMED;
     bootCanDelete = BootCanDelete(target);
     if (bootCanDelete != REBOOT_SCHEDULED)
         return bootCanDelete;

@@ -17,7 +17,7 @@
    once on a path that could name another file than the one meant, nor
    REMOVER_DENIED, as Windows denies the file's deletion for good, nor
    REMOVER_NO_FULL_FORM, as the path may mean another file, nor
-   REMOVER_NOTHING_THERE.
+   REMOVER_NOTHING_THERE or REMOVER_NOT_A_FILE.
    A relative path (a drive-relative D:file too) means what it means to
    the caller, as to DeleteFileW: it is made full against the caller's
    current folder first, and only that full form is handed over, checked
@@ -46,8 +46,11 @@ enum {
                                        caller's current folder, cannot be
                                        made, or names another file than the
                                        path as given: nothing is started */
-    REMOVER_NOTHING_THERE = 8       /* the path names no file at the call:
-                                       nothing is started */
+    REMOVER_NOTHING_THERE = 8,      /* the path names nothing at the call, or
+                                       is a name no file may bear: nothing
+                                       is started */
+    REMOVER_NOT_A_FILE = 9          /* the path names a folder: nothing is
+                                       started */
 };
 
 /* The bound on DeleteAfterExit's wait for remover.exe's window, counted

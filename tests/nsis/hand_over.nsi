@@ -3,9 +3,14 @@
 ; this 32-bit program on, or off as ${DisableX64FSRedirection} turns it.
 ; Its exit status is the outcome: 0 handed over, 4 refused, 5 handed over
 ; in a job, 6 left to the reboot (10 if the reboot flag was not set with
-; it), 7 not possible, 9 denied, 11 nothing to hand over; 8 anything else.
+; it), 7 not possible, 9 denied, 11 nothing to hand over, 12 not a file,
+; 13 (with /EMPTYSTACK) no path given;
+; 8 anything else.
 ;   hand-over.exe /S /TARGET=<path> | /TARGETFILE=<file> [/UNREDIRECTED] [/OWNHELPER]
-; /OWNHELPER puts a file of the script's own into $PLUGINSDIR first.
+;                [/EMPTYSTACK]
+; /OWNHELPER puts a file of the script's own into $PLUGINSDIR first;
+; /EMPTYSTACK then calls the plug-in with nothing on the stack (13 where
+; it says "no path given").
 ; /TARGETFILE reads the path from the file's first line, byte for byte, as
 ; an uninstaller reads what it wrote.
 ; The environment variable HAND_OVER_APPEND, where set, is added to the
@@ -61,6 +66,19 @@ Section
     ; written all the same.
     SetOverwrite off
     ${RemoverDeleteAfterExitOutcome} $R1 $R3
+    ; The plug-in called with nothing on the stack, as a script that
+    ; forgets its arguments does: 13 where it says so, and "not possible".
+    ClearErrors
+    ${GetOptions} $R0 "/EMPTYSTACK" $R2
+    ${IfNot} ${Errors}
+        RemoverPlugin::HandOver
+        Pop $R3
+        Pop $R6
+        ${If} $R3 == "not possible"
+        ${AndIf} $R6 == "remover.nsh: no path given: not handed over"
+            StrCpy $R3 "no path given"
+        ${EndIf}
+    ${EndIf}
     ${EnableX64FSRedirection}
     ${Select} $R3
         ${Case} "handed over"
@@ -80,6 +98,10 @@ Section
             SetErrorLevel 9
         ${Case} "nothing to hand over"
             SetErrorLevel 11
+        ${Case} "not a file"
+            SetErrorLevel 12
+        ${Case} "no path given"
+            SetErrorLevel 13
         ${CaseElse}
             SetErrorLevel 8
     ${EndSelect}

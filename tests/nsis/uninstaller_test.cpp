@@ -439,6 +439,45 @@ protected:
         ScratchFolder::TearDown();
     }
 
+    // setup's uninstaller leaves no install folder, run in place and, once
+    // installed again, in the usual mode, where NSIS's temporary copy of it
+    // goes too: the project's own command deletes the settings that the
+    // application wrote, and the hand-over the uninstaller.
+    void ExpectUninstallsLeaveNothing(const std::string& setup, const std::string& installFolder)
+    {
+        const std::string uninstaller = installFolder + "\\Uninstall.exe";
+        MakeFolder("Temp");
+        const std::string temp = PathOf("Temp");
+        TemporaryFolderOfChildren children(temp);
+        for (const char* arguments : {" /S _?=", " /S"}) {
+            SCOPED_TRACE(arguments);
+            if (!fs::exists(uninstaller))
+                ASSERT_EQ(0u, Install(setup, installFolder));
+            std::ofstream(installFolder + "\\settings.ini") << "the user's settings";
+            const std::string mode = arguments;
+            ASSERT_EQ(0u, RunToEnd(uninstaller, "Uninstall.exe" + mode + (mode.back() == '=' ? installFolder : "")));
+            const double ended = NowMs();
+            EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
+            while (HoldsUninstallerCopy(temp) && NowMs() - ended < HANG_MS)
+                Sleep(10);
+            EXPECT_FALSE(HoldsUninstallerCopy(temp));
+            // remover.cmake's REMOVER_OUTCOME_KEY, in the context CPack's
+            // uninstaller runs in, once NSIS's copy has done in the usual mode.
+            wchar_t outcome[64] = L"";
+            DWORD size = sizeof outcome;
+            const wchar_t* key = L"Software\\remover tests\\RemoverClient";
+            if (RegGetValueW(HKEY_LOCAL_MACHINE, key, L"RemoverOutcome", RRF_RT_REG_SZ, nullptr, outcome, &size) !=
+                ERROR_SUCCESS) {
+                size = sizeof outcome;
+                RegGetValueW(HKEY_CURRENT_USER, key, L"RemoverOutcome", RRF_RT_REG_SZ, nullptr, outcome, &size);
+            }
+            EXPECT_STREQ(L"handed over", outcome);
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\remover tests");
+            RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\remover tests");
+            EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        }
+    }
+
 private:
     static void RemoveRegistrations()
     {
@@ -480,40 +519,15 @@ TEST_F(CPackClient, SilentUpgradeKeepsTheNewUninstaller)
     EXPECT_TRUE(fs::exists(uninstaller));
     EXPECT_TRUE(fs::exists(installFolder + "\\app.exe"));
 
-    // Version 2's uninstaller then leaves no install folder, run in place
-    // and, once installed again, in the usual mode, where NSIS's temporary
-    // copy of it goes too: the project's own command deletes the settings
-    // that the application wrote, and the hand-over the uninstaller.
-    MakeFolder("Temp");
-    const std::string temp = PathOf("Temp");
-    TemporaryFolderOfChildren children(temp);
-    for (const char* arguments : {" /S _?=", " /S"}) {
-        SCOPED_TRACE(arguments);
-        if (!fs::exists(uninstaller))
-            ASSERT_EQ(0u, Install("cpack-client-2-setup.exe", installFolder));
-        std::ofstream(installFolder + "\\settings.ini") << "the user's settings";
-        const std::string mode = arguments;
-        ASSERT_EQ(0u, RunToEnd(uninstaller, "Uninstall.exe" + mode + (mode.back() == '=' ? installFolder : "")));
-        const double ended = NowMs();
-        EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS));
-        while (HoldsUninstallerCopy(temp) && NowMs() - ended < HANG_MS)
-            Sleep(10);
-        EXPECT_FALSE(HoldsUninstallerCopy(temp));
-        // remover.cmake's REMOVER_OUTCOME_KEY, in the context CPack's
-        // uninstaller runs in, once NSIS's copy has done in the usual mode.
-        wchar_t outcome[64] = L"";
-        DWORD size = sizeof outcome;
-        const wchar_t* key = L"Software\\remover tests\\RemoverClient";
-        if (RegGetValueW(HKEY_LOCAL_MACHINE, key, L"RemoverOutcome", RRF_RT_REG_SZ, nullptr, outcome, &size) !=
-            ERROR_SUCCESS) {
-            size = sizeof outcome;
-            RegGetValueW(HKEY_CURRENT_USER, key, L"RemoverOutcome", RRF_RT_REG_SZ, nullptr, outcome, &size);
-        }
-        EXPECT_STREQ(L"handed over", outcome);
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\remover tests");
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\remover tests");
-        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
-    }
+    // Version 2's uninstaller then leaves no install folder.
+    ExpectUninstallsLeaveNothing("cpack-client-2-setup.exe", installFolder);
+}
+
+// CPack's NSIS64 generator hands over as its NSIS one does.
+TEST_F(CPackClient, Nsis64GeneratorHandsOverToo)
+{
+    const std::string installFolder = PathOf("RemoverClient");
+    ExpectUninstallsLeaveNothing("cpack-client-3-setup.exe", installFolder);
 }
 
 // A user's temporary folder, and so an unelevated caller's private folder
@@ -605,7 +619,8 @@ const Outcomes HEADER_OUTCOMES = {.handedOver = 0,      // "handed over"
                                   .refused = 4,         // "refused"
                                   .notHandedOver = 7,   // "not possible"
                                   .denied = 9,          // "denied"
-                                  .nothingThere = 11};  // "nothing to hand over"
+                                  .nothingThere = 11,   // "nothing to hand over"
+                                  .notAFile = 12};      // "not a file"
 
 // Where remover.nsh did not hand the held file over: nothing is left to
 // the next reboot under its name, nor under another, and it is as it was.
@@ -739,10 +754,26 @@ TEST_F(NsisHandOver, StartsOnlyTheRemoverItEmbeds)
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
 }
 
-TEST_F(NsisHandOver, SaysNothingToHandOverWhereThePathNamesNoFile)
+TEST_F(NsisHandOver, StartsNothingWhereThePathNamesNoFile)
 {
-    ExpectNothingToHandOverWhereThePathNamesNoFile([](const std::wstring& target) { return RunHandOver(target); },
-                                                   HEADER_OUTCOMES);
+    ExpectNothingStartedWhereThePathNamesNoFile(
+        [](const std::wstring& target) { return RunHandOver(target, L"", NO_JOB, NO_JOB, "hand-over-fake.exe"); },
+        HEADER_OUTCOMES);
+}
+
+// The plug-in called with an empty stack says that no path was given.
+TEST_F(NsisHandOver, SaysNoPathGivenOnAnEmptyStack)
+{
+    MakeFile("uninstall.exe");
+    EXPECT_EQ(13u, RunHandOver(Widen(PathOf("uninstall.exe")), L" /EMPTYSTACK"));
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+}
+
+TEST_F(NsisHandOver, TellsDenialsAsRemoverMeetsThem)
+{
+    ExpectDenialsAsRemoverMeetsThem(
+        [](const std::wstring& target) { return RunHandOver(target, L"", NO_JOB, NO_JOB, "hand-over-fake.exe"); },
+        HEADER_OUTCOMES);
 }
 
 // Each hand-over first removes the copies of remover.exe that earlier ones

@@ -14,7 +14,7 @@
 #undef GetFileInformationByHandle
 #undef CreateDirectoryW
 #undef CreateFileW
-#undef GetVolumeInformationW
+#undef GetVolumeInformationByHandleW
 #undef GetFileAttributesW
 #undef GetSecurityInfo
 #undef GetTokenInformation
@@ -67,6 +67,13 @@ BOOL WINAPI FakeCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURI
                                LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags, LPVOID environment,
                                LPCWSTR folder, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION process)
 {
+    wchar_t starts[MAX_PATH];
+    if (GetEnvironmentVariableW(L"REMOVER_FAKE_RECORD_STARTS", starts, MAX_PATH) != 0) {
+        HANDLE record = CreateFileW(starts, FILE_APPEND_DATA, 0, NULL, OPEN_ALWAYS, 0, NULL);
+        DWORD written;
+        WriteFile(record, application, (DWORD)(lstrlenW(application) * sizeof(wchar_t)), &written, NULL);
+        CloseHandle(record);
+    }
     Sleep(FakeNumber("REMOVER_FAKE_SLOW_START_MS"));
     if (FakeIs("REMOVER_FAKE_DELETE_COPY_AT_START", "1"))
         DeleteFileW(application);
@@ -112,6 +119,14 @@ DWORD WINAPI FakeResumeThread(HANDLE thread)
     return suspended;
 }
 
+/* Whether path is the one REMOVER_FAKE_DELETE_PENDING names. */
+static BOOL DeletionPending(LPCWSTR path)
+{
+    wchar_t pending[MAX_PATH];
+    return GetEnvironmentVariableW(L"REMOVER_FAKE_DELETE_PENDING", pending, MAX_PATH) != 0 &&
+           lstrcmpiW(path, pending) == 0;
+}
+
 HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security,
                               DWORD creation, DWORD flags, HANDLE templateFile)
 {
@@ -120,6 +135,11 @@ HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD sharing, LPSECUR
     /* A new file is remover.exe's copy. */
     if (creation == CREATE_NEW && GetEnvironmentVariableW(L"REMOVER_FAKE_DELETE_AT_COPY", gone, MAX_PATH) != 0)
         DeleteFileW(gone);
+    if (DeletionPending(path) || (access == DELETE && (flags & FILE_FLAG_BACKUP_SEMANTICS) == 0 &&
+                                  FakeIs("REMOVER_FAKE_BACKUP_ONLY", "1"))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
     if (access == DELETE && error != 0) {
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
@@ -127,11 +147,12 @@ HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD sharing, LPSECUR
     return CreateFileW(path, access, sharing, security, creation, flags, templateFile);
 }
 
-BOOL WINAPI FakeGetVolumeInformationW(LPCWSTR root, LPWSTR name, DWORD nameSize, LPDWORD serial,
-                                      LPDWORD componentLength, LPDWORD flags, LPWSTR fileSystem,
-                                      DWORD fileSystemSize)
+BOOL WINAPI FakeGetVolumeInformationByHandleW(HANDLE file, LPWSTR name, DWORD nameSize, LPDWORD serial,
+                                              LPDWORD componentLength, LPDWORD flags, LPWSTR fileSystem,
+                                              DWORD fileSystemSize)
 {
-    if (!GetVolumeInformationW(root, name, nameSize, serial, componentLength, flags, fileSystem, fileSystemSize))
+    if (!GetVolumeInformationByHandleW(file, name, nameSize, serial, componentLength, flags, fileSystem,
+                                       fileSystemSize))
         return FALSE;
     if (flags != NULL && FakeIs("REMOVER_FAKE_READ_ONLY_VOLUME", "1"))
         *flags |= FILE_READ_ONLY_VOLUME;
@@ -150,8 +171,32 @@ static BOOL OnFakeShare(LPCWSTR path)
             CompareStringOrdinal(path, 15, FAKE_SHARE, 15, TRUE) == CSTR_EQUAL);
 }
 
+/* Whether path holds a character that no name may (Microsoft's "Naming
+   Files, Paths, and Namespaces": < > " | ? * and those below 32), past a
+   leading \\?\ or \\.\. Windows answers ERROR_INVALID_NAME for such a
+   path; Wine answers that it names nothing. */
+static BOOL HoldsReservedCharacter(LPCWSTR path)
+{
+    if (path[0] == L'\\' && path[1] == L'\\' && (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\')
+        path += 4;
+    for (; *path != L'\0'; ++path) {
+        if (*path < 32 || *path == L'<' || *path == L'>' || *path == L'"' || *path == L'|' || *path == L'?' ||
+            *path == L'*')
+            return TRUE;
+    }
+    return FALSE;
+}
+
 DWORD WINAPI FakeGetFileAttributesW(LPCWSTR path)
 {
+    if (HoldsReservedCharacter(path)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (DeletionPending(path)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_FILE_ATTRIBUTES;
+    }
     return OnFakeShare(path) ? FILE_ATTRIBUTE_NORMAL : GetFileAttributesW(path);
 }
 

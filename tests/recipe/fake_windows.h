@@ -11,6 +11,8 @@
        keeps-ui       the same, and the job keeps its processes from the
                       handles of windows outside it (JOB_OBJECT_UILIMIT_HANDLES;
                       Wine reports no UI limits)
+     REMOVER_FAKE_RECORD_STARTS  the file that each program started is
+                                named in (a test's record, no fake)
      REMOVER_FAKE_HOLD_BACK_MS  the caller loses the CPU for this long right
                                 after it has resumed remover.exe
      REMOVER_FAKE_REMOTE        every volume is a network share
@@ -29,7 +31,16 @@
      REMOVER_FAKE_DELETE_ERROR  every open for the right to delete alone
                                 fails with this error (5 an access list, 19
                                 a read-only medium; Wine as root grants all)
+     REMOVER_FAKE_BACKUP_ONLY   an open for the right to delete alone
+                                succeeds only with backup semantics, as
+                                for a caller whose backup privilege is
+                                enabled and whom the access list denies
      REMOVER_FAKE_READ_ONLY_VOLUME  every volume says it is read-only
+     REMOVER_FAKE_DELETE_PENDING  this file's deletion is pending: every open
+                                of it, and the read of its attributes, fail
+                                with ERROR_ACCESS_DENIED, as Windows's do
+                                (Microsoft's DeleteFile documentation; Wine
+                                opens such a file)
      REMOVER_FAKE_SLOW_START_MS  CreateProcessW takes this long first, as on
                                 a starved machine
      REMOVER_FAKE_DELETE_AT_COPY  this file is deleted while remover.exe is
@@ -58,7 +69,8 @@
                                 UTF-16, or "none" (Wine reads a protected
                                 list back as unprotected)
    GetShortPathNameW takes no path of MAX_PATH characters or more but in
-   its \\?\ form, as Windows documents. Forced into every file of the
+   its \\?\ form, and GetFileAttributesW no name with a reserved
+   character (ERROR_INVALID_NAME), as Windows documents. Forced into every file of the
    build, after <windows.h>. */
 #include <windows.h>
 
@@ -76,9 +88,9 @@ BOOL WINAPI FakeGetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMA
 BOOL WINAPI FakeCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
 HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security,
                               DWORD creation, DWORD flags, HANDLE templateFile);
-BOOL WINAPI FakeGetVolumeInformationW(LPCWSTR root, LPWSTR name, DWORD nameSize, LPDWORD serial,
-                                      LPDWORD componentLength, LPDWORD flags, LPWSTR fileSystem,
-                                      DWORD fileSystemSize);
+BOOL WINAPI FakeGetVolumeInformationByHandleW(HANDLE file, LPWSTR name, DWORD nameSize, LPDWORD serial,
+                                              LPDWORD componentLength, LPDWORD flags, LPWSTR fileSystem,
+                                              DWORD fileSystemSize);
 DWORD WINAPI FakeGetFileAttributesW(LPCWSTR path);
 #include <aclapi.h>
 DWORD WINAPI FakeGetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION information, PSID* owner,
@@ -99,7 +111,7 @@ HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR 
 #define GetFileInformationByHandle FakeGetFileInformationByHandle
 #define CreateDirectoryW FakeCreateDirectoryW
 #define CreateFileW FakeCreateFileW
-#define GetVolumeInformationW FakeGetVolumeInformationW
+#define GetVolumeInformationByHandleW FakeGetVolumeInformationByHandleW
 #define GetFileAttributesW FakeGetFileAttributesW
 #define GetSecurityInfo FakeGetSecurityInfo
 #define GetTokenInformation FakeGetTokenInformation

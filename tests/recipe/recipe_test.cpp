@@ -221,6 +221,29 @@ TEST_F(CRecipe, RemovesTheUninstallerAndItsFolderFromAPrivateCopy)
     }
 }
 
+// The first page's C snippet, built as printed, as an uninstaller in
+// C:\Program Files\App: once it has exited, neither it, nor remover.exe
+// installed beside it, nor the install folder stays.
+TEST_F(CRecipe, FirstPageSnippetLeavesNothingBehind)
+{
+    const fs::path app = L"C:\\Program Files\\App";
+    if (fs::exists(app))
+        GTEST_SKIP() << "C:\\Program Files\\App is another program's";
+    fs::create_directories(app);
+    fs::copy_file(ProgramFolder() + "first_page_uninstaller.exe", app / "uninstall.exe");
+    fs::copy_file(ProgramFolder() + "remover.exe", app / "remover.exe");
+    const std::set<fs::path> privateFolders = PrivateFolders();
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(StartProcess((app / "uninstall.exe").wstring(), L"uninstall.exe", process));
+    EXPECT_EQ(0u, FinishProcess(process, HANG_MS));
+    EXPECT_LT(0, WaitUntilGone(app.string(), HANG_MS)) << "the install folder stays";
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    std::error_code ignored;
+    fs::remove_all(app, ignored);
+    for (const fs::path& folder : NewPrivateFolders(privateFolders))
+        fs::remove_all(folder, ignored);
+}
+
 // The recipe returns only once remover.exe has identified the uninstaller:
 // an upgrade that writes a new uninstaller at the same path the moment the
 // old one has exited keeps it.
@@ -271,6 +294,22 @@ TEST_F(CRecipe, LeavesARenamedUninstallerAndItsFolderToTheNextReboot)
     EXPECT_FALSE(IsPendingDeletion(uninstaller.wstring()));
 }
 
+// text as one argument that CommandLineToArgvW gives back as it is: in
+// quotes, each quote and the backslashes before it, and those before the
+// closing quote, escaped.
+std::wstring Quoted(const std::wstring& text)
+{
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (const wchar_t letter : text) {
+        if (letter == L'"')
+            quoted.append(backslashes + 1, L'\\');
+        backslashes = letter == L'\\' ? backslashes + 1 : 0;
+        quoted += letter;
+    }
+    return quoted.append(backslashes, L'\\') + L"\"";
+}
+
 // DeleteAfterExit(remover, target) as the recipe's driver calls it, to its
 // end, in jobs with these limits unless NO_JOB, with remover.exe or what
 // stands in for it; the exit status is its result.
@@ -278,7 +317,7 @@ DWORD RunDriver(const std::string& driver, const std::wstring& target, const std
                 DWORD jobLimits = NO_JOB, DWORD outerJobLimits = NO_JOB,
                 const std::wstring& remover = Widen(ProgramFolder() + "remover.exe"))
 {
-    return RunToEnd(Widen(ProgramFolder() + driver), L"driver \"" + remover + L"\" \"" + target + L"\"" + option,
+    return RunToEnd(Widen(ProgramFolder() + driver), L"driver " + Quoted(remover) + L" " + Quoted(target) + option,
                     jobLimits, outerJobLimits);
 }
 
@@ -294,7 +333,8 @@ Outcomes RecipeOutcomes(DWORD notHandedOver)
             .refused = REFUSED,
             .notHandedOver = notHandedOver,
             .denied = REMOVER_DENIED,
-            .nothingThere = REMOVER_NOTHING_THERE};
+            .nothingThere = REMOVER_NOTHING_THERE,
+            .notAFile = REMOVER_NOT_A_FILE};
 }
 
 // The recipe's DeleteAfterExit on a held file, from inside each kind of job
@@ -328,10 +368,17 @@ TEST_F(RecipeHandOver, HandsOverARelativePathAsTheCallerMeansIt)
         [](const std::wstring& target) { return RunDriver("recipe_driver.exe", target); }, RecipeOutcomes(NOT_STARTED));
 }
 
-TEST_F(RecipeHandOver, SaysNothingToHandOverWhereThePathNamesNoFile)
+TEST_F(RecipeHandOver, StartsNothingWhereThePathNamesNoFile)
 {
-    ExpectNothingToHandOverWhereThePathNamesNoFile(
-        [](const std::wstring& target) { return RunDriver("recipe_driver.exe", target, L" fall-back"); },
+    ExpectNothingStartedWhereThePathNamesNoFile(
+        [](const std::wstring& target) { return RunDriver("recipe_fake_driver.exe", target, L" fall-back"); },
+        RecipeOutcomes(NOT_STARTED));
+}
+
+TEST_F(RecipeHandOver, TellsDenialsAsRemoverMeetsThem)
+{
+    ExpectDenialsAsRemoverMeetsThem(
+        [](const std::wstring& target) { return RunDriver("recipe_fake_driver.exe", target, L" fall-back"); },
         RecipeOutcomes(NOT_STARTED));
 }
 
@@ -746,6 +793,7 @@ TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
         const char* fake; // the fake of fake_windows.h that the caller runs with
         DWORD status;
     } cases[] = {
+        // DeleteAfterExit tells a folder before anything: asked alone.
         {"a folder", true, nullptr, NOT_A_LOCAL_FILE},
         {"a file on a network share", false, "REMOVER_FAKE_REMOTE", NOT_A_LOCAL_FILE},
         {"a file, unelevated", false, "REMOVER_FAKE_NOT_ELEVATED", NOT_GRANTED},
@@ -766,7 +814,8 @@ TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
         }
         if (c.fake != nullptr)
             SetEnvironmentVariableA(c.fake, "1");
-        const DWORD status = RunDriver("recipe_fake_driver.exe", target.wstring(), L" fall-back");
+        const DWORD status =
+            RunDriver("recipe_fake_driver.exe", target.wstring(), c.folder ? L" reboot-only" : L" fall-back");
         if (c.fake != nullptr)
             SetEnvironmentVariableA(c.fake, nullptr);
         EXPECT_EQ(c.status, status);

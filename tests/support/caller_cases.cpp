@@ -522,20 +522,60 @@ void CallerCases::ExpectLongSystem32NamesTooLong(const std::function<DWORD(const
     }
 }
 
-void CallerCases::ExpectNothingToHandOverWhereThePathNamesNoFile(const HandOver& handOver, const Outcomes& outcomes)
+void CallerCases::ExpectNothingStartedWhereThePathNamesNoFile(const HandOver& handOver, const Outcomes& outcomes)
 {
     MakeFolder("App");
     wchar_t start[MAX_PATH];
     ASSERT_NE(0u, GetCurrentDirectoryW(MAX_PATH, start));
-    for (const std::string& path : {PathOf("App\\uninstall.exe"), PathOf("Gone\\uninstall.exe"),
-                                    std::string("uninstall.exe"), std::string()}) {
+    std::vector<std::pair<std::string, DWORD>> cases = {
+        {PathOf("App\\uninstall.exe"), outcomes.nothingThere},
+        {PathOf("Gone\\uninstall.exe"), outcomes.nothingThere},
+        {"uninstall.exe", outcomes.nothingThere},
+        {"", outcomes.nothingThere},
+        {PathOf("App"), outcomes.notAFile},
+        {"..\\App", outcomes.notAFile},
+    };
+    // Names that no file may bear.
+    for (const char invalid : std::string("*?\"<>|\n"))
+        cases.push_back({PathOf("App\\un") + invalid + "install.exe", outcomes.nothingThere});
+    const std::string starts = PathOf("starts.txt");
+    SetEnvironmentVariableA("REMOVER_FAKE_RECORD_STARTS", starts.c_str());
+    for (const auto& [path, status] : cases) {
         SCOPED_TRACE(path);
-        const std::set<fs::path> privateFolders = PrivateFolders();
         SetCurrentDirectoryA(PathOf("App").c_str());
-        const DWORD status = handOver(Widen(path));
+        EXPECT_EQ(status, handOver(Widen(path)));
         SetCurrentDirectoryW(start);
-        EXPECT_EQ(outcomes.nothingThere, status);
-        EXPECT_TRUE(NewPrivateFolders(privateFolders).empty()) << "remover.exe was copied";
+        EXPECT_FALSE(fs::exists(starts)) << "remover.exe was started";
+        fs::remove(starts);
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    }
+    SetEnvironmentVariableA("REMOVER_FAKE_RECORD_STARTS", nullptr);
+}
+
+void CallerCases::ExpectDenialsAsRemoverMeetsThem(const HandOver& handOver, const Outcomes& outcomes)
+{
+    const std::string target = PathOf("App\\uninstall.exe");
+    const struct {
+        const char* what;
+        const char* fake; // besides REMOVER_FAKE_DELETE_ERROR=5, or none
+        const char* value;
+        DWORD status;
+    } cases[] = {
+        {"denied by its access list", "REMOVER_FAKE_DELETE_ERROR", "5", outcomes.denied},
+        {"its deletion pending", "REMOVER_FAKE_DELETE_PENDING", target.c_str(), outcomes.handedOver},
+        {"granted only to backup semantics, which remover.exe does not ask for", "REMOVER_FAKE_BACKUP_ONLY", "1",
+         outcomes.denied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // remover.exe removes the folder with the file.
+        MakeFolder("App");
+        MakeFile("App\\uninstall.exe");
+        SetEnvironmentVariableA(c.fake, c.value);
+        EXPECT_EQ(c.status, handOver(Widen(target)));
+        SetEnvironmentVariableA(c.fake, nullptr);
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+        std::error_code ignored;
+        fs::remove(target, ignored);
     }
 }

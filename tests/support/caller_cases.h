@@ -44,6 +44,8 @@ struct Outcomes {
     DWORD denied;
     // The path names no file at the call.
     DWORD nothingThere;
+    // The path names a folder.
+    DWORD notAFile;
 };
 
 // What stands in for remover.exe in a hand-over.
@@ -188,7 +190,17 @@ protected:
     void ExpectLongSystem32NamesTooLong(const std::function<DWORD(const std::wstring& target)>& handOver,
                                         const Outcomes& outcomes, DWORD tooLongStatus);
 
-    // A path that names no file, relative or not: the caller says so, and
-    // starts nothing.
-    void ExpectNothingToHandOverWhereThePathNamesNoFile(const HandOver& handOver, const Outcomes& outcomes);
+    // A path that names no file, relative or not, or that no file may bear,
+    // or one that names a folder: the caller says so, and starts nothing
+    // (handOver runs the caller's build against the faked Windows, which
+    // records each start).
+    void ExpectNothingStartedWhereThePathNamesNoFile(const HandOver& handOver, const Outcomes& outcomes);
+
+    // The caller tells a denial as remover.exe would meet it (faked, as
+    // Wine as root grants every deletion; handOver runs the caller's faked
+    // build): an access list's lets a look at the file through, and is for
+    // good; Windows refuses every open of a file whose deletion is pending,
+    // one with no access too, which is none; and a right granted only to
+    // backup semantics is none that remover.exe has.
+    void ExpectDenialsAsRemoverMeetsThem(const HandOver& handOver, const Outcomes& outcomes);
 };
