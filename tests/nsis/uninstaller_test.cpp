@@ -530,6 +530,30 @@ TEST_F(CPackClient, Nsis64GeneratorHandsOverToo)
     ExpectUninstallsLeaveNothing("cpack-client-3-setup.exe", installFolder);
 }
 
+// The first page's NSIS snippet, built as printed, as an uninstaller:
+// once it has run, in place or in the usual mode, its install folder is
+// gone, and so is NSIS's copy of it.
+TEST_F(NsisUninstaller, FirstPageSnippetLeavesNothingBehind)
+{
+    MakeFolder("Temp");
+    const std::string temp = PathOf("Temp");
+    TemporaryFolderOfChildren children(temp);
+    const std::string installFolder = PathOf("First Page");
+    for (const char* arguments : {" /S _?=", " /S"}) {
+        SCOPED_TRACE(arguments);
+        ASSERT_EQ(0u, Install("first-page-setup.exe", installFolder));
+        const std::string mode = arguments;
+        ASSERT_EQ(0u, RunToEnd(installFolder + "\\uninstall.exe",
+                               "uninstall.exe" + mode + (mode.back() == '=' ? installFolder : "")));
+        const double ended = NowMs();
+        EXPECT_LT(0, WaitUntilGone(installFolder, HANG_MS)) << "the install folder stays";
+        while (HoldsUninstallerCopy(temp) && NowMs() - ended < HANG_MS)
+            Sleep(10);
+        EXPECT_FALSE(HoldsUninstallerCopy(temp));
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    }
+}
+
 // A user's temporary folder, and so an unelevated caller's private folder
 // for remover.exe, often has a space in its path. remover.exe takes its own
 // name as cut at the first space unless it is quoted: its path must come
