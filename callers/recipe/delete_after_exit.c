@@ -440,7 +440,8 @@ static BOOL NamesFolder(const wchar_t* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-/* full gets the full form of path, read against this process's current
+/* full gets the full form of path, and longForm its long form, which
+   every call that takes a path is given, read against this process's current
    folder (a path relative to it, to its drive's root, or to a drive's own
    current folder, as D:file), where that names the very object that path
    names here: the full form drops trailing dots and spaces and folds . and
@@ -448,9 +449,8 @@ static BOOL NamesFolder(const wchar_t* path)
    REMOVER_PATH_TOO_LONG, REMOVER_NOTHING_THERE where path names nothing,
    REMOVER_NOT_A_FILE where it names a folder, or REMOVER_NO_FULL_FORM
    where the full form cannot be made or names another object. */
-static BOOL FullForm(const wchar_t* path, wchar_t full[FORM_SIZE], int* why)
+static BOOL FullForm(const wchar_t* path, wchar_t full[FORM_SIZE], wchar_t longForm[LONG_FORM_SIZE], int* why)
 {
-    wchar_t longForm[LONG_FORM_SIZE];
     BY_HANDLE_FILE_INFORMATION asGiven, asFull;
     const DWORD length = GetFullPathNameW(path, FORM_SIZE, full, NULL);
     *why = REMOVER_PATH_TOO_LONG;
@@ -467,7 +467,7 @@ static BOOL FullForm(const wchar_t* path, wchar_t full[FORM_SIZE], int* why)
     if (CompareStringOrdinal(full, -1, path, -1, FALSE) == CSTR_EQUAL)
         return TRUE;
     return IdentityOf(path, FILE_FLAG_OPEN_REPARSE_POINT, &asGiven) &&
-           IdentityOf(full, FILE_FLAG_OPEN_REPARSE_POINT, &asFull) && SameIdentity(&asGiven, &asFull);
+           IdentityOf(longForm, FILE_FLAG_OPEN_REPARSE_POINT, &asFull) && SameIdentity(&asGiven, &asFull);
 }
 
 /* True when this process's System32 is SysWOW64: a 32-bit process whose
@@ -712,8 +712,8 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
 {
     /* The bound counts from the call, copying and starting included. */
     const DWORD start = GetTickCount();
-    wchar_t target[FORM_SIZE], folder[MAX_PATH], copy[MAX_PATH + 16], name[REMOVER_NAME_SIZE],
-        commandLine[MAX_PATH + 16 + REMOVER_NAME_SIZE + 4];
+    wchar_t target[FORM_SIZE], reach[LONG_FORM_SIZE], folder[MAX_PATH], copy[MAX_PATH + 16],
+        name[REMOVER_NAME_SIZE], commandLine[MAX_PATH + 16 + REMOVER_NAME_SIZE + 4];
     STARTUPINFOW startup;
     PROCESS_INFORMATION process;
     HANDLE heldCopy;
@@ -724,9 +724,9 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
     startup.cb = sizeof startup;
     /* remover.exe runs in its private folder, where a relative path would
        name another file. */
-    if (!FullForm(path, target, &result))
+    if (!FullForm(path, target, reach, &result))
         return result;
-    if (DeletionDenied(target))
+    if (DeletionDenied(reach))
         return REMOVER_DENIED;
     if (!NameForRemover(target, name))
         return REMOVER_PATH_TOO_LONG;
@@ -744,7 +744,7 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
     /* Suspended, and out of the caller's job where the job allows it: one
        that kills its processes when it closes would otherwise take
        remover.exe with it. Where it does not allow it, in the job. */
-    attributes = GetFileAttributesW(target);
+    attributes = GetFileAttributesW(reach);
     /* A job that hides outside windows and kills nothing is stayed in. */
     brokeAway = !(JobHidesOutsideWindows() && !DiesWithCallersJob()) &&
                 CreateProcessW(copy, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB,
@@ -772,14 +772,14 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
            and only that file: it makes its window once it has identified
            it, and only then may the caller let go of the file. */
         ResumeThread(process.hThread);
-        result = AwaitHandOver(&process, target, attributes, start);
+        result = AwaitHandOver(&process, reach, attributes, start);
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     if (result != REMOVER_HANDED_OVER) {
         DeleteFileW(copy);
         RemoveDirectoryW(folder);
-    } else if (inJob && !NamesNothing(target)) {
+    } else if (inJob && !NamesNothing(reach)) {
         result = REMOVER_HANDED_OVER_IN_JOB;
     }
     return result;
@@ -814,22 +814,22 @@ static int BootCanDelete(const wchar_t* path)
 
 int DeleteAtReboot(const wchar_t* path)
 {
-    wchar_t target[FORM_SIZE], renamed[FORM_SIZE + 32], suffix[32];
+    wchar_t target[FORM_SIZE], reach[LONG_FORM_SIZE], renamed[LONG_FORM_SIZE + 32], suffix[32];
     wchar_t* folderEnd;
     DWORD attempt;
     BOOL moved = FALSE;
     int bootCanDelete, why;
-    if (!FullForm(path, target, &why))
+    if (!FullForm(path, target, reach, &why))
         return why == REMOVER_NOT_A_FILE ? REBOOT_NOT_A_LOCAL_FILE : REBOOT_NOT_RENAMED;
-    bootCanDelete = BootCanDelete(target);
+    bootCanDelete = BootCanDelete(reach);
     if (bootCanDelete != REBOOT_SCHEDULED)
         return bootCanDelete;
     /* A name of its own in the same folder: never over another file. */
     for (attempt = 0; attempt < 100 && !moved; ++attempt) {
         wsprintfW(suffix, L".remover-%lu-%lu", GetCurrentProcessId(), GetTickCount() + attempt);
-        if (!Joined(renamed, FORM_SIZE + 32, target, suffix, L""))
+        if (!Joined(renamed, LONG_FORM_SIZE + 32, reach, suffix, L""))
             return REBOOT_NOT_RENAMED;
-        moved = MoveFileExW(target, renamed, 0);
+        moved = MoveFileExW(reach, renamed, 0);
         if (!moved && GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
@@ -837,7 +837,7 @@ int DeleteAtReboot(const wchar_t* path)
         return REBOOT_NOT_RENAMED;
     if (!MoveFileExW(renamed, NULL, MOVEFILE_DELAY_UNTIL_REBOOT)) {
         /* Back as it was, unless a new file has taken the name meanwhile. */
-        MoveFileExW(renamed, target, 0);
+        MoveFileExW(renamed, reach, 0);
         return REBOOT_NOT_GRANTED;
     }
     /* The folder by name: at boot Windows removes a folder only when it is

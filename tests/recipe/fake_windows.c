@@ -127,6 +127,20 @@ static BOOL DeletionPending(LPCWSTR path)
            lstrcmpiW(path, pending) == 0;
 }
 
+/* Whether path is too long for a call that takes it as it is: MAX_PATH
+   characters or more, not in its \\?\ form, as Windows limits a path
+   where long paths are not enabled (Microsoft's "Maximum Path Length
+   Limitation"), answering that the path is not found (the error a reading
+   reported from Windows gives; assumed for MoveFileExW); Wine takes any. */
+static BOOL TooLongAsItIs(LPCWSTR path)
+{
+    if (path == NULL || lstrlenW(path) < MAX_PATH ||
+        CompareStringOrdinal(path, 4, L"\\\\?\\", 4, FALSE) == CSTR_EQUAL)
+        return FALSE;
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return TRUE;
+}
+
 HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security,
                               DWORD creation, DWORD flags, HANDLE templateFile)
 {
@@ -135,6 +149,8 @@ HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD sharing, LPSECUR
     /* A new file is remover.exe's copy. */
     if (creation == CREATE_NEW && GetEnvironmentVariableW(L"REMOVER_FAKE_DELETE_AT_COPY", gone, MAX_PATH) != 0)
         DeleteFileW(gone);
+    if (TooLongAsItIs(path))
+        return INVALID_HANDLE_VALUE;
     if (DeletionPending(path) || (access == DELETE && (flags & FILE_FLAG_BACKUP_SEMANTICS) == 0 &&
                                   FakeIs("REMOVER_FAKE_BACKUP_ONLY", "1"))) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -189,6 +205,8 @@ static BOOL HoldsReservedCharacter(LPCWSTR path)
 
 DWORD WINAPI FakeGetFileAttributesW(LPCWSTR path)
 {
+    if (TooLongAsItIs(path))
+        return INVALID_FILE_ATTRIBUTES;
     if (HoldsReservedCharacter(path)) {
         SetLastError(ERROR_INVALID_NAME);
         return INVALID_FILE_ATTRIBUTES;
@@ -251,6 +269,8 @@ HWND WINAPI FakeCreateWindowExW(DWORD extendedStyle, LPCWSTR className, LPCWSTR 
 
 BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
 {
+    if (TooLongAsItIs(from) || TooLongAsItIs(to))
+        return FALSE;
     if ((flags & MOVEFILE_DELAY_UNTIL_REBOOT) == 0 && TakenOnce(&NameTaken))
         return FALSE;
     if ((flags & MOVEFILE_DELAY_UNTIL_REBOOT) != 0 && FakeIs("REMOVER_FAKE_NOT_ELEVATED", "1")) {

@@ -68,9 +68,10 @@
                                 each new folder is written to, in SDDL as
                                 UTF-16, or "none" (Wine reads a protected
                                 list back as unprotected)
-   GetShortPathNameW takes no path of MAX_PATH characters or more but in
-   its \\?\ form, and GetFileAttributesW no name with a reserved
-   character (ERROR_INVALID_NAME), as Windows documents. Forced into every file of the
+   GetShortPathNameW, CreateFileW, GetFileAttributesW and MoveFileExW take
+   no path of MAX_PATH characters or more but in its \\?\ form
+   (ERROR_PATH_NOT_FOUND), and GetFileAttributesW no name with a
+   reserved character (ERROR_INVALID_NAME), as Windows documents. Forced into every file of the
    build, after <windows.h>. */
 #include <windows.h>
 

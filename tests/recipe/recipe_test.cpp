@@ -792,18 +792,23 @@ TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
         bool folder;
         const char* fake; // the fake of fake_windows.h that the caller runs with
         DWORD status;
+        size_t length = 258;
     } cases[] = {
         // DeleteAfterExit tells a folder before anything: asked alone.
         {"a folder", true, nullptr, NOT_A_LOCAL_FILE},
         {"a file on a network share", false, "REMOVER_FAKE_REMOTE", NOT_A_LOCAL_FILE},
         {"a file, unelevated", false, "REMOVER_FAKE_NOT_ELEVATED", NOT_GRANTED},
-        // Last: the folder, the same in each row, is then left to the reboot.
+        // Last: the folder, the same in each row of a length, is then left
+        // to the reboot.
         {"a file", false, nullptr, SCHEDULED},
+        // Renamed and asked for by its \\?\ form, which Windows takes past
+        // MAX_PATH (faked).
+        {"a file past MAX_PATH", false, nullptr, SCHEDULED, 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Too long for remover.exe, in every form.
-        const PathWithoutShorterForm deep(258);
+        const PathWithoutShorterForm deep(c.length);
         ASSERT_FALSE(deep.file().empty());
         const fs::path target = deep.file();
         if (c.folder) {
@@ -819,14 +824,20 @@ TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
         if (c.fake != nullptr)
             SetEnvironmentVariableA(c.fake, nullptr);
         EXPECT_EQ(c.status, status);
-        EXPECT_EQ(c.status != SCHEDULED, fs::exists(target)) << "renamed";
+        // Looked at by the \\?\ form, which reaches past MAX_PATH.
+        const std::wstring reach = L"\\\\?\\" + target.wstring();
+        EXPECT_EQ(c.status != SCHEDULED, GetFileAttributesW(reach.c_str()) != INVALID_FILE_ATTRIBUTES) << "renamed";
         size_t renamed = 0;
-        for (const auto& entry : fs::directory_iterator(target.parent_path())) {
-            if (entry.path().filename().string().rfind(target.filename().string() + ".remover-", 0) == 0) {
+        WIN32_FIND_DATAW entry;
+        HANDLE find = FindFirstFileW((L"\\\\?\\" + target.parent_path().wstring() + L"\\*").c_str(), &entry);
+        ASSERT_NE(INVALID_HANDLE_VALUE, find);
+        do {
+            if (std::wstring(entry.cFileName).rfind(target.filename().wstring() + L".remover-", 0) == 0) {
                 ++renamed;
-                EXPECT_TRUE(IsPendingDeletion(entry.path().wstring()));
+                EXPECT_TRUE(IsPendingDeletion((target.parent_path() / entry.cFileName).wstring()));
             }
-        }
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
         EXPECT_EQ(c.status == SCHEDULED ? 1u : 0u, renamed);
         EXPECT_FALSE(IsPendingDeletion(target.wstring()));
         EXPECT_EQ(c.status == SCHEDULED, IsPendingDeletion(target.parent_path().wstring())) << "its folder";
@@ -938,13 +949,13 @@ TEST_F(RecipeHandOver, HandsOverTheShortFormInTheDriveForm)
         const wchar_t* shortForm = asked + 4;
         const DWORD length = askedLength - 4;
         if (askedLength < 4 || length != folderLength + 13) {
-            std::cout << "This volume gives no short name of 12 characters: not checked.\n";
             CloseHandle(held);
-            return;
+            GTEST_SKIP() << "This volume gives no short name of 12 characters";
         }
         const std::string record = PathOf("command-line.txt");
         SetEnvironmentVariableA("REMOVER_RECORD", record.c_str());
-        const DWORD status = RunDriver("recipe_driver.exe", Widen(target), L"", NO_JOB, NO_JOB,
+        // Against Windows's limit of a path as it is to MAX_PATH (faked).
+        const DWORD status = RunDriver("recipe_fake_driver.exe", Widen(target), L"", NO_JOB, NO_JOB,
                                        Widen(ProgramFolder() + "stand_in_remover.exe"));
         SetEnvironmentVariableA("REMOVER_RECORD", nullptr);
         EXPECT_EQ(static_cast<DWORD>(REMOVER_HANDED_OVER), status);

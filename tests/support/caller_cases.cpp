@@ -119,7 +119,7 @@ PathWithoutShorterForm::PathWithoutShorterForm(size_t length)
     char temp[MAX_PATH], shortTemp[MAX_PATH];
     const DWORD shortLength = GetShortPathNameA(std::string(temp, GetTempPathA(MAX_PATH, temp)).c_str(), shortTemp,
                                                 MAX_PATH);
-    if (shortLength == 0 || shortLength + 30 > length || length >= MAX_PATH)
+    if (shortLength == 0 || shortLength + 30 > length)
         return;
     root_ = std::string(shortTemp, shortLength) + "rm" + std::to_string(GetCurrentProcessId() % 100000);
     std::string path = root_;
@@ -133,11 +133,30 @@ PathWithoutShorterForm::PathWithoutShorterForm(size_t length)
     file_ = path + "\\" + std::string(left - 2 - last, 'f');
 }
 
+// Removes folder and all it holds, by \\?\ forms, which reach past MAX_PATH.
+static void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                RemoveTree(folder + L"\\" + name);
+            else
+                DeleteFileW((folder + L"\\" + name).c_str());
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
 PathWithoutShorterForm::~PathWithoutShorterForm()
 {
-    std::error_code ignored;
     if (!root_.empty())
-        fs::remove_all(root_, ignored);
+        RemoveTree(L"\\\\?\\" + Widen(root_));
 }
 
 void CallerCases::ExpectARelativePathToMeanTheCallersFile(const HandOver& handOver, const Outcomes& outcomes)

@@ -77,13 +77,13 @@ bool IsPendingDeletion(const std::wstring& path);
 std::wstring PendingRenames();
 void RestorePendingRenames(const std::wstring& value);
 
-// A file path of exactly length characters (at most MAX_PATH - 1) whose
-// every part is its own short (8.3) form, so that it has no shorter form,
-// in a new folder of the temporary folder: its folders are made, and go
-// with all they hold when this does. (Wine starts no program by a short
-// form whose long form is longer than MAX_PATH, so the parts are long and
-// short at once.) file() is empty where the temporary folder's short form
-// is too long.
+// A file path of exactly length characters whose every part is its own
+// short (8.3) form, so that it has no shorter form, in a new folder of the
+// temporary folder: its folders are made, and go with all they hold when
+// this does. (Wine starts no program by a short form whose long form is
+// longer than MAX_PATH, so the parts are long and short at once; a program
+// is started only from one below MAX_PATH.) file() is empty where the
+// temporary folder's short form is too long.
 class PathWithoutShorterForm {
 public:
     explicit PathWithoutShorterForm(size_t length);
