@@ -33,6 +33,10 @@ SilentUnInstall silent
 !define REMOVER_ERRORLEVEL
 !define REMOVER_OUTCOME_KEY "Software\remover tests\Example App"
 !endif
+!ifdef HAND_OVER_EACH
+; The caller's state kept with the outcome's registry write too.
+!define REMOVER_OUTCOME_KEY "Software\remover tests\Hand Over Each"
+!endif
 !include "remover.nsh"
 
 Section "Install"

@@ -313,18 +313,21 @@ TEST_F(NsisUninstaller, UpgradeWritingTheSameUninstallerKeepsIt)
 
 // Several calls in one uninstaller: each path gets its own remover.exe
 // (here app.exe and the uninstaller), and the same path twice is harmless.
-// The copy of remover.exe is extracted once, so no call meets the running
-// copy of another.
+// Each call extracts remover.exe anew into $PLUGINSDIR, whose copy none
+// runs: remover.exe runs from a private folder's.
 TEST_F(NsisUninstaller, HandsOverEachPathOfSeveralCalls)
 {
     MakeFolder("Temp");
     TemporaryFolderOfChildren children(PathOf("Temp"));
     InstallAndUninstallInPlace("example-app-hand-over-each-setup.exe");
-    // The uninstaller's registers, stack, error flag and output folder.
+    // The uninstaller's registers, stack, error flag and output folder,
+    // with the outcome written to the registry (REMOVER_OUTCOME_KEY).
     std::ifstream state(PathOf("Temp\\remover-nsh-state.txt"));
     std::string kept;
     std::getline(state, kept);
     EXPECT_EQ("kept", kept);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\remover tests");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\remover tests");
 }
 
 // A silent uninstall shows no outcome; with REMOVER_ERRORLEVEL and

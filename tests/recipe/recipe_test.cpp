@@ -720,7 +720,7 @@ TEST_F(RecipeHandOver, TellsADenialBeforeStartingRemover)
 
 // The bound counts from the call: a caller on a starved machine, where
 // starting remover.exe alone takes seconds (faked), still returns within
-// HAND_OVER_MS and what ending remover.exe takes, here from a stand-in
+// the documented bound and what ending remover.exe takes, here from a stand-in
 // that never makes its window.
 TEST_F(RecipeHandOver, ReturnsWithinTheBoundFromTheCall)
 {
@@ -738,8 +738,9 @@ TEST_F(RecipeHandOver, ReturnsWithinTheBoundFromTheCall)
     SetEnvironmentVariableA("REMOVER_STAND_IN", nullptr);
     CloseHandle(held);
     EXPECT_EQ(NOT_STARTED, status);
-    // Starting the driver and ending the stand-in take a little more.
-    EXPECT_LT(spent, HAND_OVER_MS + 1500.0);
+    // The guide's 5 s; starting the driver and ending the stand-in take a
+    // little more.
+    EXPECT_LT(spent, 5000 + 1500.0);
     EXPECT_FALSE(StandInRuns());
 }
 
