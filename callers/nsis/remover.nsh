@@ -1,6 +1,7 @@
 ; remover.nsh: hands a file that is still in use, usually the uninstaller's
 ; own exe, to remover.exe, which deletes it the moment it is released and
-; then its folder, if that is empty by then.
+; then its folder, if that is empty by then. The guide (the release zip's
+; README.md) says what each step, outcome and limit means.
 ;
 ;   !define REMOVER_EXE "path\to\remover.exe"  ; optional: by default the
 ;                                              ; remover.exe beside this file
@@ -9,142 +10,38 @@
 ;   !include "remover.nsh"
 ;
 ;   Section "Uninstall"
-;       ...
+;       ...                                    ; every Delete and write first
+;       SetOutPath "$TEMP"
+;       RMDir "$INSTDIR"
 ;       ${RemoverDeleteAfterExit} "$EXEPATH"
 ;   SectionEnd
 ;
-; REMOVER_EXE may be defined before or after the !include: it is read where
-; ${RemoverDeleteAfterExit} is first used, and compiling stops there with
-; an error that names it when no file is there. A relative REMOVER_EXE is
-; taken from the folder of the script that makensis compiles (makensis
-; works from there), not from this file's folder.
-;
-; The hand-over is the C recipe's (delete_after_exit.c), which this header
-; calls as the NSIS plug-in RemoverPlugin: Plugins\<target>\RemoverPlugin.dll
-; beside this file, for x86-unicode, x86-ansi and amd64-unicode, as the
-; release zip lays them out; or below REMOVER_PLUGINS, a folder laid out so
-; (defined before or after the !include, as REMOVER_EXE); or in makensis's
-; own plug-in folders, where an author merged it. Compiling stops with an
-; error that names every path tried where it is missing for the target
-; being built.
-;
-; remover.exe is embedded in the uninstaller when it is compiled; the
-; installer never installs it. At each call it is extracted anew into the
-; uninstaller's own temporary folder ($PLUGINSDIR), under a name of its own
-; (RemoverPlugin-remover.exe, whatever the script keeps there), and the plug-in copies
-; it from there into a new folder of its own, made for the call with a
-; unique name (under the Windows temporary folder, with an access list for
-; SYSTEM and Administrators only, when elevated), and starts it there. So
-; $PLUGINSDIR holds no running program when NSIS removes it at exit.
-;
-; Each ${RemoverDeleteAfterExit} starts remover.exe on its path, unquoted,
-; and returns as soon as remover.exe has taken note of the file, once its
-; window exists (the recipe waits at most 5 s for the window, from the
-; call; for a read-only file, then 400 ms for its first attempt). A
-; deletion that Windows denies for good is told before remover.exe starts.
-; remover.exe deletes
-; the file that the path names when it starts, and only that file, with
-; the content it had then: the uninstaller must not let go of it before,
-; and must not write to it after. Hand a file over after its last write
-; and close; a log kept open until exit cannot be handed over this way.
-; Several paths may each have their own; the same path twice is harmless.
-;
 ;   ${RemoverDeleteAfterExitOutcome} "$EXEPATH" $R0
 ;
-; does the same and puts the outcome in $R0 (any variable): "handed over"
-; (remover.exe has the file, or has deleted it already); "handed over, in
-; a job" (remover.exe could not leave a job, which may end it with the
-; uninstaller); "refused" (remover.exe ended at once on the path, which
-; could name another file than the one meant: nothing is deleted);
-; "denied" (Windows denies the file's deletion for good, a read-only medium
-; or an access list: nothing is deleted); "nothing to hand over" (the path
-; names no file); "not a file" (it names a folder); "left to the reboot";
-; or "not possible" (among others
-; where the path may mean another file: see below). Every outcome but the
-; first is also written with DetailPrint, into the uninstaller's details.
+; does the same and puts the outcome in $R0: "handed over", "handed over,
+; in a job", "refused", "denied", "nothing to hand over", "not a file",
+; "left to the reboot" or "not possible". Every outcome but the first is
+; also written into the uninstaller's details. The call returns once
+; remover.exe's window exists: it waits at most 5 s for the window, from
+; the call, and for a read-only file 400 ms more, for its first attempt.
 ;
-; On 64-bit Windows a System32 path is handed over as the file this
-; uninstaller means by it: the twin (as SysWOW64) while redirection is on,
-; but in the folders that are never redirected; the 64-bit file (as
-; Sysnative) for a 64-bit uninstaller, or an x86 one that turned its
-; redirection off (${DisableX64FSRedirection}) on Windows 10 1511 or
-; later, where IsWow64Process2 says so. Elsewhere it goes as it is, and
-; remover.exe refuses it: a System32 path means another file to a 64-bit
-; program than to itself.
+; For a silent uninstall, define before the first use:
 ;
-; remover.exe is started out of the uninstaller's job, where the job lets
-; it leave: a job that kills its processes when it closes (deployment
-; agents and CI runners use such jobs) would otherwise end it with the
-; uninstaller. Where the job lets nothing leave and kills on close, it is
-; ended, and the header falls back.
-;
-; A path longer than remover.exe takes (255 bytes in UTF-8) goes by its
-; short (8.3) form where that fits. Where remover.exe cannot have the file
-; (too long, no start, no window in time or none the desktop can make, a
-; job it would die with), the
-; header falls back to a deletion at the next reboot, which Windows grants
-; only to an elevated uninstaller and carries out by name, whatever bears
-; the name then: so the file is first renamed to a new name in its folder,
-; and only that name is asked for ("left to the reboot"), then the folder.
-; A file that cannot be renamed is left as it is, with nothing asked ("not
-; possible"): NSIS holds its own exe so, in both modes. So is a folder, a
-; device or a file on a network share, which Windows does not delete at
-; boot. Upgrades keep the new uninstaller either way.
+;   !define REMOVER_ERRORLEVEL          ; exit code 3010 for "left to the
+;                                       ; reboot", 1 for any other outcome
+;                                       ; but "handed over"
+;   !define REMOVER_OUTCOME_KEY "Software\Vendor\Product"
+;                                       ; the outcome's words in this key of
+;                                       ; SHCTX, as REMOVER_OUTCOME_VALUE
+;                                       ; (by default "RemoverOutcome")
 ;
 ; No register, variable, the stack, the error flag or $OUTDIR of the
-; caller's changes; "left to the reboot" sets the reboot flag, as
-; /REBOOTOK does.
-;
-; A silent uninstall shows no details. For a deployment tool to read the
-; outcome, define before the first use:
-;
-;   !define REMOVER_ERRORLEVEL          ; the uninstaller's exit code: 3010
-;                                       ; (ERROR_SUCCESS_REBOOT_REQUIRED) for
-;                                       ; "left to the reboot", 1 for any
-;                                       ; other outcome but "handed over"
-;   !define REMOVER_OUTCOME_KEY "Software\Vendor\Product"
-;                                       ; each outcome's words written to
-;                                       ; this key of SHCTX, as the value
-;                                       ; REMOVER_OUTCOME_VALUE (by default
-;                                       ; "RemoverOutcome")
-;
-; It works in both of NSIS's uninstall modes: run in place
-; (uninstall.exe _?=<install folder>), where $EXEPATH is the installed
-; uninstall.exe, and the usual mode, where $EXEPATH is NSIS's temporary copy
-; of the uninstaller, which NSIS itself leaves behind. In the usual mode the
-; install folder is the uninstaller's own to remove (RMDir "$INSTDIR"), and
-; the output folder must not be in it then: SetOutPath makes it the
-; uninstaller's current directory, which keeps it. So does a console or an
-; Explorer window whose current folder is the install folder.
-;
-; A relative path is made full against the uninstaller's current folder
-; (the output folder), and only that full form is handed over, checked and
-; renamed; where the full form could name another file, or cannot be
-; made, the outcome is "not possible", with nothing started. So is a path
-; of NSIS's string size less one or longer, which NSIS may have cut from a
-; longer one, and, in an ANSI uninstaller, a path that may be the best-fit
-; look-alike of a name outside the ANSI code page.
-;
-; Only the folder that holds the path goes: an uninstaller in a subfolder
-; ($INSTDIR\bin\uninstall.exe) run in place removes bin, and the install
-; folder needs an RMDir of the caller's own.
-;
-; Upgrades are safe: a new installer that runs the old uninstaller in place
-; (ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'), then deletes it or
-; not, and writes its own uninstaller at the same path keeps the new one:
-; that is another file, or new content, and the old uninstaller's
-; remover.exe leaves it alone, as does a fall-back. So is the same
-; uninstaller written again with File, the same bytes and time: its change
-; time tells it, but on FAT and exFAT, which keep none.
-;
-; What stays: remover.exe's own copy in its private folder, which it cannot
-; delete as it runs, until the next hand-over of any uninstaller that uses
-; remover removes it; nothing is asked of the next reboot for it. Elevated,
-; a confirmed hand-over withdraws the deletions at the next reboot that
-; NSIS's usual mode asks for its copy of the uninstaller and its folder.
+; caller's changes; "left to the reboot" sets the reboot flag.
 
 !ifndef REMOVER_NSH_INCLUDED
 !define REMOVER_NSH_INCLUDED
+
+!include "LogicLib.nsh"
 
 ; What is beside this file, written with the separator of the system
 ; makensis runs on (makensis 3.08 on Linux ends the folder with one).
@@ -211,42 +108,48 @@
 ; stack below, the error flag and $OUTDIR are as they were.
 !macro _RemoverDeleteAfterExit PATH
     !insertmacro _RemoverRequireFiles
-    ; The caller's error flag, which IfErrors clears, on the stack.
-    IfErrors 0 +3
+    ; The stack: the error flag as it was, 1 set or 0 clear.
+    ${If} ${Errors}
         Push 1
-        Goto +2
+    ${Else}
         Push 0
+    ${EndIf}
+    ; Extracted anew under a name of its own: a file the script keeps in
+    ; $PLUGINSDIR is never what is started.
     InitPluginsDir
     Delete "$PLUGINSDIR\RemoverPlugin-remover.exe"
     File "/oname=$PLUGINSDIR\RemoverPlugin-remover.exe" "${REMOVER_EXE}"
     RemoverPlugin::HandOver "$PLUGINSDIR\RemoverPlugin-remover.exe" "${PATH}"
-    ; The stack: the outcome, a line for the details, the error flag.
+    ; The stack: the outcome, the details' line, the error flag.
     Exch
     Exch $0
-    StrCmp $0 "" +2
+    ${If} $0 != ""
         DetailPrint $0
+    ${EndIf}
     Pop $0
     ; The stack: the outcome, the error flag.
     Exch $0
-    StrCmp $0 "left to the reboot" 0 +2
+    ${If} $0 == "left to the reboot"
         SetRebootFlag true
+    ${EndIf}
 !ifdef REMOVER_OUTCOME_KEY
     WriteRegStr SHCTX "${REMOVER_OUTCOME_KEY}" "${REMOVER_OUTCOME_VALUE}" $0
 !endif
 !ifdef REMOVER_ERRORLEVEL
-    StrCmp $0 "handed over" +5
-    StrCmp $0 "left to the reboot" 0 +3
+    ${If} $0 == "left to the reboot"
         SetErrorLevel 3010
-        Goto +2
+    ${ElseIf} $0 != "handed over"
         SetErrorLevel 1
+    ${EndIf}
 !endif
     Exch $0
     ; The error flag as it was, last, as WriteRegStr may set it.
     Exch
     Exch $0
     ClearErrors
-    StrCmp $0 1 0 +2
+    ${If} $0 == 1
         SetErrors
+    ${EndIf}
     Pop $0
 !macroend
 

@@ -145,10 +145,11 @@ static BOOL MayBeALookAlike(const wchar_t* path)
     const wchar_t* name;
     wchar_t* at;
     DWORD error;
-    /* A path that names nothing is the look-alike of nothing either. */
+    /* A path that names nothing is the look-alike of nothing either; one
+       that no file may bear is, as ? is the code page's default
+       character for what it cannot hold. */
     if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES &&
-        ((error = GetLastError()) == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-         error == ERROR_INVALID_NAME))
+        ((error = GetLastError()) == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
         return FALSE;
     lstrcpynW(given, path, PATH_SIZE);
     for (at = given; *at != L'\0'; ++at) {

@@ -21,10 +21,6 @@
    its target; it tries the deletion at every tick of this period. */
 #define REMOVER_CLASS L"..:: Uninstall"
 #define REMOVER_PERIOD_MS 250
-/* For a read-only file, one period and a little more after the window
-   for remover.exe's first attempt, which ends it where the file's deletion
-   is denied for good. */
-#define FIRST_ATTEMPT_MS (REMOVER_PERIOD_MS + 150)
 /* remover.exe takes a path of at most 255 bytes, in UTF-8 where Windows
    reads its command line so; the ANSI code page never needs more. So a
    path it takes has at most 255 characters. */

@@ -65,6 +65,10 @@ enum {
    the file up); else one of the results above. It returns within
    HAND_OVER_MS of the call, and for a read-only file
    FIRST_ATTEMPT_MS more once the window exists. */
+/* One retry period of remover.exe's, 250 ms, and a little more: its
+   first attempt, which ends it where a read-only file's deletion is
+   denied for good. */
+#define FIRST_ATTEMPT_MS 400
 int DeleteAfterExit(const wchar_t* remover, const wchar_t* target);
 /* Once remover.exe has deleted the file, it withdraws, where it runs
    elevated, the deletions of that very name pending at the next reboot,

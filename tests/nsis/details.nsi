@@ -3,6 +3,8 @@
 ; through remover.nsh, and writes its details down, a line each, then
 ; closes. The details are what an author reads of a hand-over.
 ;   details.exe /FIRST=<path> /SECOND=<path> /DETAILS=<file>
+; The environment variable DETAILS_APPEND, where set, is added to the
+; second path.
 ;   makensis -X"!addincludedir <folder of remover.nsh>" -DREMOVER_EXE=...
 ;            -DOUT_FILE=... [-DANSI_NSIS] details.nsi
 ; With ANSI_NSIS it is an ANSI installer: its details, and so the file, are
@@ -56,6 +58,9 @@ Section
     ${GetOptions} $R0 "/FIRST=" $R1
     ${GetOptions} $R0 "/SECOND=" $R2
     ${GetOptions} $R0 "/DETAILS=" $R3
+    ; As a script adds strings, which NSIS cuts at its string size less one.
+    ReadEnvStr $R4 DETAILS_APPEND
+    StrCpy $R2 "$R2$R4"
     ${RemoverDeleteAfterExit} $R1
     ${RemoverDeleteAfterExit} $R2
     Push $R3

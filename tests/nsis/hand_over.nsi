@@ -19,7 +19,8 @@
 ;   makensis -X"!addincludedir <folder of remover.nsh>" -DREMOVER_EXE=...
 ;            -DOUT_FILE=... [-DANSI_NSIS] hand_over.nsi
 ; With ANSI_NSIS it is an ANSI installer, whose strings are in the ANSI
-; code page: a name outside it arrives as its best-fit look-alike.
+; code page: a name outside it arrives as its best-fit look-alike. With
+; REMOVER_ERRORLEVEL and KEEP_ERRORLEVEL its exit status is the header's.
 !ifdef ANSI_NSIS
 Unicode false
 !else
@@ -80,6 +81,7 @@ Section
         ${EndIf}
     ${EndIf}
     ${EnableX64FSRedirection}
+!ifndef KEEP_ERRORLEVEL
     ${Select} $R3
         ${Case} "handed over"
             SetErrorLevel 0
@@ -105,4 +107,5 @@ Section
         ${CaseElse}
             SetErrorLevel 8
     ${EndSelect}
+!endif
 SectionEnd

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -235,7 +236,7 @@ TEST_F(NsisUninstaller, UsualModeIsDoneOnceItsCopyAndRemoverHaveEnded)
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     EXPECT_FALSE(Exists("Example App"));
     EXPECT_FALSE(HoldsUninstallerCopy(temp));
-    std::cout << "NSIS's copies waited for: " << copies << "\n";
+    EXPECT_LE(1, copies) << "NSIS's copy had ended before the wait: the wait for it was not tried";
     std::error_code ignored;
     fs::remove_all(temp, ignored);
 }
@@ -602,9 +603,12 @@ TEST_F(NsisDetails, SaysWhatCameOfEachCallOnce)
         const char* what;
         const char* program;
         bool ansi;
+        bool secondCut; // the second path made as long as NSIS's strings less one
     } cases[] = {
-        {"Unicode", "details.exe", false},
-        {"ANSI", "details-ansi.exe", true},
+        {"Unicode", "details.exe", false, false},
+        {"ANSI", "details-ansi.exe", true, false},
+        {"Unicode, the second path cut", "details.exe", false, true},
+        {"ANSI, the second path cut", "details-ansi.exe", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -612,10 +616,13 @@ TEST_F(NsisDetails, SaysWhatCameOfEachCallOnce)
         MakeFile("App\\uninstall.exe");
         const std::wstring nothing = Widen(PathOf("")) + L"\\caf\u00E9\\none.exe";
         const std::string details = PathOf("details.txt");
+        SetEnvironmentVariableA("DETAILS_APPEND", c.secondCut ? std::string(1100, 'x').c_str() : nullptr);
         EXPECT_EQ(0u, RunToEnd(Widen(ProgramFolder() + c.program),
                                L"details.exe /FIRST=" + nothing + L" /SECOND=" + Widen(PathOf("App\\uninstall.exe")) +
                                    L" /DETAILS=" + Widen(details)));
-        EXPECT_LT(0, WaitUntilGone(PathOf("App"), HANG_MS)) << "the second call's file stays";
+        SetEnvironmentVariableA("DETAILS_APPEND", nullptr);
+        if (!c.secondCut)
+            EXPECT_LT(0, WaitUntilGone(PathOf("App"), HANG_MS)) << "the second call's file stays";
         EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
         std::ifstream file(details, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -628,12 +635,17 @@ TEST_F(NsisDetails, SaysWhatCameOfEachCallOnce)
             if (text.compare(at, 12, L"remover.nsh:") == 0)
                 lines.push_back(text.substr(at, end - at));
         }
-        ASSERT_EQ(1u, lines.size()) << std::string(text.begin(), text.end());
+        ASSERT_EQ(c.secondCut ? 2u : 1u, lines.size()) << std::string(text.begin(), text.end());
         const std::wstring head = L"remover.nsh: " + nothing + L": ";
         EXPECT_EQ(0u, lines[0].rfind(head, 0)) << std::string(lines[0].begin(), lines[0].end());
         const std::wstring outcome = L"nothing to hand over";
         EXPECT_EQ(lines[0].size() - outcome.size(), lines[0].rfind(outcome));
+        // A cut path is named by no path, neither its own nor the first's.
+        if (c.secondCut)
+            EXPECT_EQ(L"remover.nsh: a path as long as NSIS's strings less one may be cut: not handed over", lines[1]);
         DeleteFileA(details.c_str());
+        std::error_code ignored;
+        fs::remove_all(PathOf("App"), ignored);
     }
 }
 
@@ -786,6 +798,85 @@ TEST_F(NsisHandOver, StartsNothingWhereThePathNamesNoFile)
     ExpectNothingStartedWhereThePathNamesNoFile(
         [](const std::wstring& target) { return RunHandOver(target, L"", NO_JOB, NO_JOB, "hand-over-fake.exe"); },
         HEADER_OUTCOMES);
+}
+
+// The exit code that the guide's table of outcomes gives each outcome's
+// words under REMOVER_ERRORLEVEL, read from the guide beside this program.
+std::map<std::wstring, DWORD> GuideExitCodes()
+{
+    std::wifstream guide(ProgramFolder() + "integrating.md");
+    std::map<std::wstring, DWORD> codes;
+    bool inTable = false;
+    for (std::wstring line; std::getline(guide, line);) {
+        if (line.rfind(L"| outcome | `remover.nsh` |", 0) == 0) {
+            inTable = true;
+            continue;
+        }
+        if (inTable && line.rfind(L"|", 0) != 0)
+            break;
+        if (!inTable || line.rfind(L"|---", 0) == 0)
+            continue;
+        std::vector<std::wstring> cells;
+        for (size_t at = 0, end; (end = line.find(L" | ", at)) != std::wstring::npos; at = end + 3)
+            cells.push_back(line.substr(at, end - at));
+        std::vector<DWORD> rowCodes;
+        for (size_t at = 0; cells.size() > 4 && at < cells[4].size(); ++at) {
+            if (iswdigit(cells[4][at])) {
+                const size_t end = cells[4].find_first_not_of(L"0123456789", at);
+                rowCodes.push_back(std::stoul(cells[4].substr(at, end - at)));
+                at = end == std::wstring::npos ? cells[4].size() : end;
+            }
+        }
+        size_t next = 0;
+        for (size_t at = 0; cells.size() > 1 && (at = cells[1].find(L'"', at)) != std::wstring::npos;) {
+            const size_t end = cells[1].find(L'"', at + 1);
+            if (end == std::wstring::npos || next >= rowCodes.size())
+                break;
+            codes[cells[1].substr(at + 1, end - at - 1)] = rowCodes[next++];
+            at = end + 1;
+        }
+    }
+    return codes;
+}
+
+// Under REMOVER_ERRORLEVEL the header's uninstaller exits with the code
+// the guide's table gives each outcome, run, not read from its jumps.
+TEST_F(NsisHandOver, ExitsWithTheGuidesCodeForEachOutcome)
+{
+    const std::map<std::wstring, DWORD> codes = GuideExitCodes();
+    ASSERT_FALSE(codes.empty()) << "no table of outcomes in integrating.md";
+    // Too long for remover.exe in every form, and renamed for the reboot,
+    // unless held, as a running exe is.
+    const PathWithoutShorterForm deep(258);
+    ASSERT_FALSE(deep.file().empty());
+    // The reboot's deletions asked for here go again.
+    const std::wstring untouched = PendingRenames();
+    const struct {
+        const char* what;
+        std::wstring words;
+        std::string path;
+        bool makeFile, held;
+    } cases[] = {
+        {"a file", L"handed over", PathOf("uninstall.exe"), true, false},
+        {"no file", L"nothing to hand over", PathOf("Gone\\uninstall.exe"), false, false},
+        {"a folder", L"not a file", PathOf(""), false, false},
+        {"a file too long", L"left to the reboot", deep.file(), true, false},
+        {"a held file too long", L"not possible", deep.file(), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(1u, codes.count(c.words));
+        if (c.makeFile)
+            std::ofstream(c.path) << "the uninstaller";
+        HANDLE held = c.held ? CreateFileA(c.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                           nullptr)
+                             : INVALID_HANDLE_VALUE;
+        EXPECT_EQ(codes.at(c.words), RunHandOver(Widen(c.path), L"", NO_JOB, NO_JOB, "hand-over-errorlevel.exe"));
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    }
+    RestorePendingRenames(untouched);
 }
 
 // The plug-in called with an empty stack says that no path was given.

@@ -6,8 +6,8 @@
 # is where each outcome is named: every result of the recipe's header is a
 # row's, and only those; the plug-in says only its words, and the header's
 # comment each, and each result the plug-in tells as it is gets its row's
-# words; MayDeleteAtReboot falls back on exactly the rows that say so,
-# and REMOVER_ERRORLEVEL gives each row's words its exit code.
+# words; MayDeleteAtReboot falls back on exactly the rows that say so.
+# (The header's exit codes are checked by running them: uninstaller_test.)
 #   cmake -DCONTRACT=... -DRECIPE=... -DRECIPE_HEADER=... -DPLUGIN=... -DHEADER=... -DGUIDE=... -P check_callers_contract.cmake
 
 cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
@@ -31,6 +31,20 @@ if(NOT recipe_class STREQUAL class OR NOT recipe_period STREQUAL period)
         "not the contract's \"${class}\" and ${period}")
 endif()
 
+# The wait for a read-only file's first attempt is a period and more, and
+# the header and the guide give its figure.
+value(${RECIPE_HEADER} "^#define FIRST_ATTEMPT_MS ([0-9]+)$" first_attempt)
+if(NOT first_attempt GREATER period)
+    message(FATAL_ERROR "${RECIPE_HEADER}: FIRST_ATTEMPT_MS ${first_attempt} is no longer than a period, ${period} ms")
+endif()
+foreach(file IN ITEMS ${HEADER} ${GUIDE})
+    file(READ ${file} text)
+    string(REGEX REPLACE "[ \n;]+" " " text "${text}")
+    if(NOT text MATCHES " ${first_attempt} ms ")
+        message(FATAL_ERROR "${file} does not give the first attempt's wait, ${first_attempt} ms")
+    endif()
+endforeach()
+
 value(${RECIPE_HEADER} "^#define HAND_OVER_MS ([0-9]+)$" bound)
 foreach(file IN ITEMS ${HEADER} ${GUIDE})
     file(READ ${file} text)
@@ -50,7 +64,6 @@ set(in_table FALSE)
 set(table_names)
 set(table_words)
 set(falling_back)
-set(exit_codes) # "words=code" for each outcome's words
 set(named_words) # "name=words" for each result and each of its row's words
 foreach(line IN LISTS guide_lines)
     if(line MATCHES "^\\| outcome \\| `remover.nsh` \\| the recipe \\| falls back \\|")
@@ -68,13 +81,7 @@ foreach(line IN LISTS guide_lines)
     list(GET cells 1 words)
     list(GET cells 2 names)
     list(GET cells 3 falls_back)
-    list(GET cells 4 codes)
     string(REGEX MATCHALL "\"[^\"]+\"" row_words "${words}")
-    string(REGEX MATCHALL "[0-9]+" row_codes "${codes}")
-    foreach(word IN LISTS row_words)
-        list(POP_FRONT row_codes code)
-        list(APPEND exit_codes "${word}=${code}")
-    endforeach()
     string(REGEX MATCHALL "REMOVER_[A-Z_]+" row_names "${names}")
     list(APPEND table_words ${row_words})
     foreach(name IN LISTS row_names)
@@ -122,35 +129,6 @@ foreach(word IN LISTS table_words plugin_words)
     string(FIND "${header}" "${word}" found)
     if(found EQUAL -1)
         message(FATAL_ERROR "${HEADER} does not name the outcome ${word}")
-    endif()
-endforeach()
-
-# The header's exit codes: a word it skips past gives 0, a word it sets a
-# code for gives that code, and every other word the last code it sets.
-string(REGEX MATCH "!ifdef REMOVER_ERRORLEVEL[^!]*!endif" levels "${header}")
-string(REGEX MATCHALL "\"[^\"]+\" [+][0-9]+|\"[^\"]+\" 0 [+][0-9]+ SetErrorLevel [0-9]+|SetErrorLevel [0-9]+ !endif"
-    steps "${levels}")
-set(header_codes)
-set(default_code)
-foreach(step IN LISTS steps)
-    if(step MATCHES "^(\"[^\"]+\") [+][0-9]+$")
-        list(APPEND header_codes "${CMAKE_MATCH_1}=0")
-    elseif(step MATCHES "^(\"[^\"]+\") 0 [+][0-9]+ SetErrorLevel ([0-9]+)$")
-        list(APPEND header_codes "${CMAKE_MATCH_1}=${CMAKE_MATCH_2}")
-    elseif(step MATCHES "^SetErrorLevel ([0-9]+) !endif$")
-        set(default_code ${CMAKE_MATCH_1})
-    endif()
-endforeach()
-foreach(pair IN LISTS exit_codes)
-    string(REGEX REPLACE "=[0-9]*$" "" word "${pair}")
-    set(code ${default_code})
-    foreach(header_pair IN LISTS header_codes)
-        if(header_pair MATCHES "^${word}=([0-9]+)$")
-            set(code ${CMAKE_MATCH_1})
-        endif()
-    endforeach()
-    if(NOT pair STREQUAL "${word}=${code}")
-        message(FATAL_ERROR "${HEADER} exits with ${code} for ${word}, the guide's table says ${pair}")
     endif()
 endforeach()
 
