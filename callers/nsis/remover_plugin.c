@@ -256,20 +256,6 @@ static void Line(wchar_t line[LINE_SIZE], const wchar_t* path, const char* text,
     line[length] = L'\0';
 }
 
-/* Why remover.exe could not have the file, for each result that leaves it
-   to the fall-back. */
-static const char* WhyNotHandedOver(int result)
-{
-    switch (result) {
-    case REMOVER_PATH_TOO_LONG:
-        return "over 255 bytes in UTF-8, with no short form that fits";
-    case REMOVER_WOULD_DIE_WITH_JOB:
-        return "remover.exe would end with this job, which kills on close and lets none leave";
-    default:
-        return "remover.exe did not start, or made no window in time";
-    }
-}
-
 /* What the fall-back came to, and its outcome. */
 static const char* AfterFallBack(int reboot, const wchar_t** outcome)
 {
@@ -300,21 +286,16 @@ static const char* WhyNotTaken(int remover, int target)
     return "a name in it may be the ANSI look-alike of another: not handed over";
 }
 
-/* The outcome and the line of each result that is told as it is. */
+/* The outcome and the line of each result, from the recipe's rows: the
+   words are "" where the fall-back's outcome tells it. */
 static const struct {
     int result;
     const wchar_t* outcome;
     const char* line;
 } TOLD[] = {
-    {REMOVER_HANDED_OVER_IN_JOB, L"handed over, in a job",
-     "remover.exe has it, in a job that may end it with this uninstaller"},
-    {REMOVER_REFUSED, L"refused", "remover.exe refused it: nothing is deleted"},
-    {REMOVER_DENIED, L"denied",
-     "its deletion is denied for good (a read-only medium, an access list): nothing is deleted"},
-    {REMOVER_NOTHING_THERE, L"nothing to hand over", "no such file: nothing to hand over"},
-    {REMOVER_NOT_A_FILE, L"not a file", "a folder, no file: nothing is deleted"},
-    {REMOVER_NO_FULL_FORM, L"not possible",
-     "its full form from the current folder names another file, or none: nothing is deleted"},
+#define REMOVER_TOLD(name, value, fallsBack, words, line) {name, L"" words, line},
+    REMOVER_RESULTS(REMOVER_TOLD)
+#undef REMOVER_TOLD
 };
 
 __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* variables, StackEntry** top,
@@ -334,13 +315,12 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
     } else {
         const int result = DeleteAfterExit(remover, target);
         for (i = 0; i < sizeof TOLD / sizeof TOLD[0]; ++i) {
-            if (TOLD[i].result == result) {
-                outcome = TOLD[i].outcome;
-                Line(line, target, TOLD[i].line, "");
-            }
+            if (TOLD[i].result != result || result == REMOVER_HANDED_OVER)
+                continue;
+            outcome = TOLD[i].outcome;
+            Line(line, target, TOLD[i].line,
+                 MayDeleteAtReboot(result) ? AfterFallBack(DeleteAtReboot(target), &outcome) : "");
         }
-        if (MayDeleteAtReboot(result))
-            Line(line, target, WhyNotHandedOver(result), AfterFallBack(DeleteAtReboot(target), &outcome));
     }
     Push(top, stringSize, line);
     Push(top, stringSize, outcome);

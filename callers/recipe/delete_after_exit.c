@@ -783,7 +783,12 @@ int DeleteAfterExit(const wchar_t* remover, const wchar_t* path)
 
 BOOL MayDeleteAtReboot(int result)
 {
-    return result == REMOVER_NOT_STARTED || result == REMOVER_PATH_TOO_LONG || result == REMOVER_WOULD_DIE_WITH_JOB;
+#define REMOVER_FALLS_BACK(name, value, fallsBack, words, line) \
+    if (result == name)                                         \
+        return fallsBack;
+    REMOVER_RESULTS(REMOVER_FALLS_BACK)
+#undef REMOVER_FALLS_BACK
+    return FALSE;
 }
 
 /* Whether Windows can delete path at boot: REBOOT_SCHEDULED for a file,

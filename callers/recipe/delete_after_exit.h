@@ -9,49 +9,54 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-/* What DeleteAfterExit came to (the guide's table of outcomes gives each
-   its meaning). Only the two "handed over" results mean that
-   remover.exe has the file, or has already deleted it; after any other, it
-   is not left running. MayDeleteAtReboot tells which of the others leave
-   the file to DeleteAtReboot: not REMOVER_REFUSED, as remover.exe ends at
-   once on a path that could name another file than the one meant, nor
-   REMOVER_DENIED, as Windows denies the file's deletion for good, nor
-   REMOVER_NO_FULL_FORM, as the path may mean another file, nor
-   REMOVER_NOTHING_THERE or REMOVER_NOT_A_FILE.
+/* What DeleteAfterExit came to, one row each (the guide's table of
+   outcomes gives each its meaning): the result and its value; whether
+   DeleteAtReboot may take the file then (MayDeleteAtReboot); and what
+   remover.nsh tells of it, its words and its details' line ("" where the
+   fall-back's outcome tells it). Only the two "handed over" results mean
+   that remover.exe has the file, or has already deleted it; after any
+   other, it is not left running.
    A relative path (a drive-relative D:file too) means what it means to
    the caller, as to DeleteFileW: it is made full against the caller's
    current folder first, and only that full form is handed over, checked
    and renamed. */
-enum {
-    REMOVER_HANDED_OVER = 0,        /* remover.exe has taken note of the file,
-                                       or has deleted it already */
-    REMOVER_NOT_STARTED = 1,        /* no private folder, no copy, no process,
-                                       no window in time, or none that this
-                                       desktop can make */
-    REMOVER_PATH_TOO_LONG = 2,      /* over 255 bytes, and no short form that fits */
-    REMOVER_WOULD_DIE_WITH_JOB = 3, /* the caller's job kills on close and
-                                       lets nothing leave */
-    REMOVER_REFUSED = 4,            /* remover.exe ended at once on the path */
-    REMOVER_HANDED_OVER_IN_JOB = 5, /* taken note of, but still in a job: the
-                                       caller's, which kills nothing on close,
-                                       or an outer one, whose limits nobody
-                                       can read and which may end it */
-    REMOVER_DENIED = 6,             /* Windows denies the file's deletion for
-                                       good (an access list, a read-only
-                                       medium or volume), as told before
-                                       remover.exe starts, or, for a
-                                       read-only file, at its first attempt:
-                                       the file stays */
-    REMOVER_NO_FULL_FORM = 7,       /* the path's full form, read against the
-                                       caller's current folder, cannot be
-                                       made, or names another file than the
-                                       path as given: nothing is started */
-    REMOVER_NOTHING_THERE = 8,      /* the path names nothing at the call, or
-                                       is a name no file may bear: nothing
-                                       is started */
-    REMOVER_NOT_A_FILE = 9          /* the path names a folder: nothing is
-                                       started */
-};
+#define REMOVER_RESULTS(ROW) \
+    /* remover.exe has taken note of the file, or has deleted it already */ \
+    ROW(REMOVER_HANDED_OVER, 0, FALSE, "handed over", "") \
+    /* no private folder, no copy, no process, no window in time, or none \
+       that this desktop can make */ \
+    ROW(REMOVER_NOT_STARTED, 1, TRUE, "", "remover.exe did not start, or made no window in time") \
+    /* over 255 bytes, and no short form that fits */ \
+    ROW(REMOVER_PATH_TOO_LONG, 2, TRUE, "", "over 255 bytes in UTF-8, with no short form that fits") \
+    /* the caller's job kills on close and lets nothing leave */ \
+    ROW(REMOVER_WOULD_DIE_WITH_JOB, 3, TRUE, "", \
+        "remover.exe would end with this job, which kills on close and lets none leave") \
+    /* remover.exe ended at once on the path: it could name another file */ \
+    ROW(REMOVER_REFUSED, 4, FALSE, "refused", "remover.exe refused it: nothing is deleted") \
+    /* taken note of, but still in a job: the caller's, which kills \
+       nothing on close, or an outer one, whose limits nobody can read and \
+       which may end it */ \
+    ROW(REMOVER_HANDED_OVER_IN_JOB, 5, FALSE, "handed over, in a job", \
+        "remover.exe has it, in a job that may end it with this uninstaller") \
+    /* Windows denies the file's deletion for good (an access list, a \
+       read-only medium or volume), as told before remover.exe starts, or, \
+       for a read-only file, at its first attempt: the file stays */ \
+    ROW(REMOVER_DENIED, 6, FALSE, "denied", \
+        "its deletion is denied for good (a read-only medium, an access list): nothing is deleted") \
+    /* the path's full form, read against the caller's current folder, \
+       cannot be made, or names another file than the path as given: \
+       nothing is started */ \
+    ROW(REMOVER_NO_FULL_FORM, 7, FALSE, "not possible", \
+        "its full form from the current folder names another file, or none: nothing is deleted") \
+    /* the path names nothing at the call, or is a name no file may bear: \
+       nothing is started */ \
+    ROW(REMOVER_NOTHING_THERE, 8, FALSE, "nothing to hand over", "no such file: nothing to hand over") \
+    /* the path names a folder: nothing is started */ \
+    ROW(REMOVER_NOT_A_FILE, 9, FALSE, "not a file", "a folder, no file: nothing is deleted")
+
+#define REMOVER_RESULT_VALUE(result, value, fallsBack, words, line) result = value,
+enum { REMOVER_RESULTS(REMOVER_RESULT_VALUE) };
+#undef REMOVER_RESULT_VALUE
 
 /* The bound on DeleteAfterExit's wait for remover.exe's window, counted
    from the call, copying and starting included: a scanner that looks at
