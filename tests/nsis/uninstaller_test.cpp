@@ -793,6 +793,12 @@ TEST_F(NsisHandOver, StartsOnlyTheRemoverItEmbeds)
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
 }
 
+TEST_F(NsisHandOver, HandsOverNoOtherFileThanTheFullFormNames)
+{
+    ExpectTheFullFormToNameNoOtherFile([](const std::wstring& target) { return RunHandOver(target); },
+                                       HEADER_OUTCOMES);
+}
+
 TEST_F(NsisHandOver, StartsNothingWhereThePathNamesNoFile)
 {
     ExpectNothingStartedWhereThePathNamesNoFile(

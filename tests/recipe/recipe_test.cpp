@@ -368,6 +368,12 @@ TEST_F(RecipeHandOver, HandsOverARelativePathAsTheCallerMeansIt)
         [](const std::wstring& target) { return RunDriver("recipe_driver.exe", target); }, RecipeOutcomes(NOT_STARTED));
 }
 
+TEST_F(RecipeHandOver, HandsOverNoOtherFileThanTheFullFormNames)
+{
+    ExpectTheFullFormToNameNoOtherFile([](const std::wstring& target) { return RunDriver("recipe_driver.exe", target); },
+                                       RecipeOutcomes(REMOVER_NO_FULL_FORM));
+}
+
 TEST_F(RecipeHandOver, StartsNothingWhereThePathNamesNoFile)
 {
     ExpectNothingStartedWhereThePathNamesNoFile(

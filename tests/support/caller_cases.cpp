@@ -598,3 +598,22 @@ void CallerCases::ExpectDenialsAsRemoverMeetsThem(const HandOver& handOver, cons
         fs::remove(target, ignored);
     }
 }
+
+void CallerCases::ExpectTheFullFormToNameNoOtherFile(const HandOver& handOver, const Outcomes& outcomes)
+{
+    MakeFolder("App");
+    // A name with a trailing dot, which only a \\?\ path can make, beside
+    // the name without it.
+    const std::wstring dotted = L"\\\\?\\" + Widen(PathOf("App\\uninstall.exe."));
+    const std::wstring bystander = Widen(PathOf("App\\uninstall.exe"));
+    HANDLE held = CreateFileW(dotted.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    std::ofstream(fs::path(bystander)) << "a bystander";
+    const DWORD status = handOver(dotted);
+    CloseHandle(held);
+    EXPECT_TRUE(status == outcomes.handedOver || status == outcomes.notHandedOver) << status;
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    EXPECT_TRUE(fs::exists(fs::path(bystander))) << "the file without the dot went";
+    EXPECT_EQ(status != outcomes.handedOver, GetFileAttributesW(dotted.c_str()) != INVALID_FILE_ATTRIBUTES);
+    DeleteFileW(dotted.c_str());
+}

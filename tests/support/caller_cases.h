@@ -196,6 +196,12 @@ protected:
     // records each start).
     void ExpectNothingStartedWhereThePathNamesNoFile(const HandOver& handOver, const Outcomes& outcomes);
 
+    // A \\?\ path names exactly what it says: its full form, which Wine
+    // folds (a trailing dot dropped) where Windows keeps it as it is, never
+    // gets another file handed over. The file meant goes, or nothing does
+    // ("not possible" where the forms name two files).
+    void ExpectTheFullFormToNameNoOtherFile(const HandOver& handOver, const Outcomes& outcomes);
+
     // The caller tells a denial as remover.exe would meet it (faked, as
     // Wine as root grants every deletion; handOver runs the caller's faked
     // build): an access list's lets a look at the file through, and is for
