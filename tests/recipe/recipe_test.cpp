@@ -811,6 +811,8 @@ TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
         // Renamed and asked for by its \\?\ form, which Windows takes past
         // MAX_PATH (faked).
         {"a file past MAX_PATH", false, nullptr, SCHEDULED, 300},
+        // Its new name is longer than the longest path the recipe takes.
+        {"a file near the longest path", false, nullptr, SCHEDULED, 1015},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -839,7 +841,14 @@ TEST_F(RecipeHandOver, FallsBackOnlyOnALocalFile)
         HANDLE find = FindFirstFileW((L"\\\\?\\" + target.parent_path().wstring() + L"\\*").c_str(), &entry);
         ASSERT_NE(INVALID_HANDLE_VALUE, find);
         do {
-            if (std::wstring(entry.cFileName).rfind(target.filename().wstring() + L".remover-", 0) == 0) {
+            const std::wstring name = entry.cFileName, prefix = target.filename().wstring() + L".remover-";
+            if (name.rfind(prefix, 0) == 0) {
+                // The whole new name: .remover-<process>-<tick>, never cut.
+                const size_t dash = name.find(L'-', prefix.size());
+                EXPECT_TRUE(dash != std::wstring::npos && dash > prefix.size() && dash + 1 < name.size() &&
+                            name.find_first_not_of(L"0123456789", prefix.size()) == dash &&
+                            name.find_first_not_of(L"0123456789", dash + 1) == std::wstring::npos)
+                    << std::string(name.begin(), name.end());
                 ++renamed;
                 EXPECT_TRUE(IsPendingDeletion((target.parent_path() / entry.cFileName).wstring()));
             }
