@@ -14,7 +14,9 @@ set(WINE_SESSION ${PROJECT_SOURCE_DIR}/tools/wine-session)
 
 # add_wine_prefix(NAME [ENVIRONMENT VAR=VALUE...]): the prefix under
 # build/windows/NAME, its fixture NAME (tests NAME_start and NAME_stop),
-# and WINE_RUN_NAME, the command that runs a program in it.
+# WINE_RUN_NAME, the command that runs a program in it, and WINE_CAPTURE_NAME,
+# the same with its output gathered and printed once it ends (for cmd,
+# whose console host may outlive it and hold a pipe open).
 function(add_wine_prefix name)
     cmake_parse_arguments(PARSE_ARGV 1 PREFIX "" "" "ENVIRONMENT")
     set(state ${CMAKE_BINARY_DIR}/${name})
@@ -24,6 +26,7 @@ function(add_wine_prefix name)
     set_tests_properties(${name}_start PROPERTIES FIXTURES_SETUP ${name} COST 1000)
     set_tests_properties(${name}_stop PROPERTIES FIXTURES_CLEANUP ${name})
     set(WINE_RUN_${name} ${session} run ${state} PARENT_SCOPE)
+    set(WINE_CAPTURE_${name} ${session} capture ${state} PARENT_SCOPE)
 endfunction()
 
 add_wine_prefix(wine ENVIRONMENT LC_ALL=C.UTF-8)
