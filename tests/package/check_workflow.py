@@ -1,7 +1,7 @@
 """The Windows runner's workflow, read as GitHub reads it: it builds the
-test package on Debian as the README does, then runs run-tests.cmd on a
-hosted Windows runner, after the package, and keeps the logs even where
-a test failed.
+test package on Debian as the README does, then runs run-tests.cmd and
+windows_facts on a hosted Windows runner, after the package, and keeps
+the logs even where a test failed.
     check_workflow.py WORKFLOW"""
 import sys
 
@@ -27,6 +27,7 @@ expect(str(run.get("runs-on", "")).startswith("windows-"), "the run job is on no
 expect(run.get("needs") == "package", "the run job does not wait for the package")
 run_steps = run.get("steps", [])
 expect(any("run-tests.cmd" in step.get("run", "") for step in run_steps), "the run job runs no run-tests.cmd")
+expect(any("windows_facts.exe" in step.get("run", "") for step in run_steps), "the run job checks no Windows facts")
 expect(any(step.get("if") == "always()" and "upload-artifact" in step.get("uses", "") for step in run_steps),
        "the run job keeps no logs where a test failed")
 for failure in failures:
