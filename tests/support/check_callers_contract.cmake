@@ -8,7 +8,8 @@
 # comment each, and each result the plug-in tells as it is gets its row's
 # words; MayDeleteAtReboot falls back on exactly the rows that say so.
 # (The header's exit codes are checked by running them: uninstaller_test.)
-#   cmake -DCONTRACT=... -DRECIPE=... -DRECIPE_HEADER=... -DPLUGIN=... -DHEADER=... -DGUIDE=... -P check_callers_contract.cmake
+#   cmake -DCONTRACT=... -DTARGET_PATH=... -DRECIPE=... -DRECIPE_HEADER=... -DPLUGIN=... -DHEADER=... -DGUIDE=...
+#         -P check_callers_contract.cmake
 
 cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 
@@ -44,6 +45,15 @@ foreach(file IN ITEMS ${HEADER} ${GUIDE})
         message(FATAL_ERROR "${file} does not give the first attempt's wait, ${first_attempt} ms")
     endif()
 endforeach()
+
+# remover.exe takes at most 255 bytes, its buffer's size less one: the
+# recipe's bound is that buffer's size.
+value(${TARGET_PATH} "TARGET_PATH_SIZE = ([0-9]+)" target_size)
+value(${RECIPE} "^#define REMOVER_PATH_BYTES ([0-9]+)$" recipe_bytes)
+if(NOT recipe_bytes EQUAL target_size)
+    message(FATAL_ERROR "${RECIPE} takes paths of ${recipe_bytes} bytes with the terminator, "
+        "remover.exe's TargetPath holds ${target_size}")
+endif()
 
 value(${RECIPE_HEADER} "^#define HAND_OVER_MS ([0-9]+)$" bound)
 foreach(file IN ITEMS ${HEADER} ${GUIDE})
