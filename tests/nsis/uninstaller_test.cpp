@@ -909,6 +909,32 @@ TEST_F(NsisHandOver, LeavesOnlyTheLastCopyOfRemover)
         [](const std::wstring& target) { return RunHandOver(target, L"", NO_JOB, NO_JOB, "hand-over-fake.exe"); });
 }
 
+// The short form of a path whose folder's name the ANSI code page does
+// not hold, as the guide recommends for an ANSI uninstaller, is handed
+// over, and the file goes.
+TEST_F(NsisAnsiHandOver, HandsOverTheShortFormOfAFolderOutsideTheCodePage)
+{
+    const std::wstring folder = Widen(PathOf("")) + L"\\\u0141\u00F3d\u017A Folder";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring file = folder + L"\\uninstall.exe";
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    wchar_t shortForm[MAX_PATH];
+    const DWORD length = GetShortPathNameW(file.c_str(), shortForm, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || std::wstring(shortForm).find(L'\u0141') != std::wstring::npos) {
+        CloseHandle(held);
+        GTEST_SKIP() << "this volume gives no short names";
+    }
+    EXPECT_EQ(HEADER_OUTCOMES.handedOver,
+              RunHandOver(std::wstring(shortForm, length), L"", NO_JOB, NO_JOB, "hand-over-ansi.exe"));
+    CloseHandle(held);
+    const double started = NowMs();
+    while (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES && NowMs() - started < HANG_MS)
+        Sleep(10);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(file.c_str())) << "the file stays";
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+}
+
 // A path with a byte sequence that the ANSI code page holds no character
 // for (a lead byte of code page 932 without its trail) is no path: "not
 // possible", and nothing is started.
