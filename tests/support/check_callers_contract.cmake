@@ -33,18 +33,11 @@ if(NOT recipe_class STREQUAL class OR NOT recipe_period STREQUAL period)
 endif()
 
 # The wait for a read-only file's first attempt is a period and more, and
-# the header and the guide give its figure.
+# the header and the guide give its figure, as they give the bound below.
 value(${RECIPE_HEADER} "^#define FIRST_ATTEMPT_MS ([0-9]+)$" first_attempt)
 if(NOT first_attempt GREATER period)
     message(FATAL_ERROR "${RECIPE_HEADER}: FIRST_ATTEMPT_MS ${first_attempt} is no longer than a period, ${period} ms")
 endif()
-foreach(file IN ITEMS ${HEADER} ${GUIDE})
-    file(READ ${file} text)
-    string(REGEX REPLACE "[ \n;]+" " " text "${text}")
-    if(NOT text MATCHES " ${first_attempt} ms ")
-        message(FATAL_ERROR "${file} does not give the first attempt's wait, ${first_attempt} ms")
-    endif()
-endforeach()
 
 # remover.exe takes at most 255 bytes, its buffer's size less one: the
 # recipe's bound is that buffer's size.
@@ -59,6 +52,9 @@ value(${RECIPE_HEADER} "^#define HAND_OVER_MS ([0-9]+)$" bound)
 foreach(file IN ITEMS ${HEADER} ${GUIDE})
     file(READ ${file} text)
     string(REGEX REPLACE "[ \n;]+" " " text "${text}")
+    if(NOT text MATCHES " ${first_attempt} ms ")
+        message(FATAL_ERROR "${file} does not give the first attempt's wait, ${first_attempt} ms")
+    endif()
     if(NOT text MATCHES " at most ([0-9]+) s for the window")
         message(FATAL_ERROR "${file} does not say how long the wait for the window is at most")
     endif()

@@ -1,0 +1,27 @@
+# guide_snippet(HEADING LANGUAGE VARIABLE): VARIABLE gets the first block
+# of code in LANGUAGE below the guide's line HEADING, as printed there; the
+# configure stops where there is none. The build reads the guide again when
+# it changes.
+function(guide_snippet heading language variable)
+    set(guide_file ${PROJECT_SOURCE_DIR}/docs/integrating.md)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide_file})
+    file(READ ${guide_file} guide)
+    string(FIND "${guide}" "${heading}\n" section)
+    set(start -1)
+    set(end -1)
+    if(NOT section EQUAL -1)
+        string(SUBSTRING "${guide}" ${section} -1 guide)
+        string(FIND "${guide}" "```${language}\n" start)
+    endif()
+    if(NOT start EQUAL -1)
+        string(LENGTH "```${language}\n" fence)
+        math(EXPR start "${start} + ${fence}")
+        string(SUBSTRING "${guide}" ${start} -1 guide)
+        string(FIND "${guide}" "```" end)
+    endif()
+    if(end EQUAL -1)
+        message(FATAL_ERROR "docs/integrating.md: no ${language} snippet below \"${heading}\"")
+    endif()
+    string(SUBSTRING "${guide}" 0 ${end} snippet)
+    set(${variable} "${snippet}" PARENT_SCOPE)
+endfunction()
