@@ -108,6 +108,23 @@ TEST_F(Remover, EndsAtOnceOnItsOwnImageThroughAHardLinkOutsideTheCodePage)
     }
 }
 
+// Started from a network share on its own image's path, it knows its own
+// image by its \\?\UNC\ form, and ends at once: the wait would never end.
+// (tools/wine-session maps \\remover-server\share under Wine.)
+TEST_F(Remover, EndsAtOnceOnItsOwnImageOnAShare)
+{
+    const std::wstring image = L"\\\\remover-server\\share\\remover-own-image.exe";
+    const std::wstring shipped = std::wstring(REMOVER_IMAGE).find(L'\\') != std::wstring::npos
+                                     ? REMOVER_IMAGE
+                                     : Widen(ProgramFolder()) + REMOVER_IMAGE;
+    if (!CopyFileW(shipped.c_str(), image.c_str(), FALSE))
+        GTEST_SKIP() << "no share \\\\remover-server\\share here";
+    PROCESS_INFORMATION process = Start(L"\"" + image + L"\" " + image, Launch().Image(image));
+    EXPECT_EQ(0u, WaitForExit(process));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(image.c_str()));
+    DeleteFileW(image.c_str());
+}
+
 TEST_F(Remover, RemovesADeletableTargetAndItsFolderAtTheFirstTick)
 {
     const std::string target = MakeTool();
