@@ -935,6 +935,25 @@ TEST_F(NsisAnsiHandOver, HandsOverTheShortFormOfAFolderOutsideTheCodePage)
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
 }
 
+// A share's \\?\UNC\ path is no look-alike: the ANSI plug-in hands it
+// over, and the file goes. (tools/wine-session maps \\remover-server\share
+// under Wine.)
+TEST_F(NsisAnsiHandOver, HandsOverAShareFileByItsLongForm)
+{
+    const std::wstring file = L"\\\\?\\UNC\\remover-server\\share\\uninstall.exe";
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << "no share \\\\remover-server\\share here";
+    EXPECT_EQ(HEADER_OUTCOMES.handedOver, RunHandOver(file, L"", NO_JOB, NO_JOB, "hand-over-ansi.exe"));
+    CloseHandle(held);
+    const double started = NowMs();
+    while (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES && NowMs() - started < HANG_MS)
+        Sleep(10);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(file.c_str())) << "the file stays";
+    EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
+    DeleteFileW(file.c_str());
+}
+
 // A path with a byte sequence that the ANSI code page holds no character
 // for (a lead byte of code page 932 without its trail) is no path: "not
 // possible", and nothing is started.
