@@ -229,7 +229,9 @@ TEST_F(CRecipe, FirstPageSnippetLeavesNothingBehind)
     const fs::path app = L"C:\\Program Files\\App";
     if (fs::exists(app))
         GTEST_SKIP() << "C:\\Program Files\\App is another program's";
-    fs::create_directories(app);
+    std::error_code made;
+    if (!fs::create_directories(app, made))
+        GTEST_SKIP() << "C:\\Program Files\\App cannot be made here (unelevated)";
     fs::copy_file(ProgramFolder() + "first_page_uninstaller.exe", app / "uninstall.exe");
     fs::copy_file(ProgramFolder() + "remover.exe", app / "remover.exe");
     const std::set<fs::path> privateFolders = PrivateFolders();
