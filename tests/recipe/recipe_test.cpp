@@ -372,8 +372,9 @@ TEST_F(RecipeHandOver, HandsOverARelativePathAsTheCallerMeansIt)
 
 TEST_F(RecipeHandOver, HandsOverNoOtherFileThanTheFullFormNames)
 {
-    ExpectTheFullFormToNameNoOtherFile([](const std::wstring& target) { return RunDriver("recipe_driver.exe", target); },
-                                       RecipeOutcomes(REMOVER_NO_FULL_FORM));
+    ExpectTheFullFormToNameNoOtherFile(
+        [](const std::wstring& target) { return RunDriver("recipe_driver.exe", target); },
+        RecipeOutcomes(REMOVER_NO_FULL_FORM));
 }
 
 TEST_F(RecipeHandOver, StartsNothingWhereThePathNamesNoFile)
