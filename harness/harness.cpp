@@ -172,10 +172,15 @@ bool PathExists(const std::string& path)
 
 double WaitUntilGone(const std::string& path, double timeoutMs)
 {
+    return WaitUntilGone(Widen(path), timeoutMs);
+}
+
+double WaitUntilGone(const std::wstring& path, double timeoutMs)
+{
     const double start = NowMs();
     for (;;) {
         const double now = NowMs();
-        if (!PathExists(path))
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
             return now;
         if (now - start > timeoutMs)
             return -1;

@@ -109,6 +109,8 @@ bool PathExists(const std::string& path);
 // Polls path about once a millisecond until it is gone or timeoutMs passes;
 // returns the time it was first seen gone, or a negative value on time-out.
 double WaitUntilGone(const std::string& path, double timeoutMs);
+// The same for a wide path, which may be long (\\?\) or hold any name.
+double WaitUntilGone(const std::wstring& path, double timeoutMs);
 
 // Ends process if it still runs, waits for it and closes its handles.
 DWORD FinishProcess(PROCESS_INFORMATION& process, DWORD timeoutMs);

@@ -302,24 +302,24 @@ __declspec(dllexport) void __cdecl HandOver(HWND parent, int stringSize, TCHAR* 
                                             void* extra)
 {
     static wchar_t remover[PATH_SIZE], target[PATH_SIZE], line[LINE_SIZE];
-    const wchar_t* outcome = L"handed over";
+    const wchar_t* outcome = L"not possible";
     const int removerPopped = Pop(top, stringSize, remover, PATH_SIZE);
     const int targetPopped = Pop(top, stringSize, target, PATH_SIZE);
     size_t i;
     (void)parent, (void)variables, (void)extra;
     line[0] = L'\0';
     if (removerPopped != POPPED || targetPopped != POPPED || MayBeALookAlike(target)) {
-        outcome = L"not possible";
         Line(line, removerPopped == POPPED && targetPopped == POPPED ? target : L"",
              WhyNotTaken(removerPopped, targetPopped), "");
     } else {
         const int result = DeleteAfterExit(remover, target);
         for (i = 0; i < sizeof TOLD / sizeof TOLD[0]; ++i) {
-            if (TOLD[i].result != result || result == REMOVER_HANDED_OVER)
+            if (TOLD[i].result != result)
                 continue;
             outcome = TOLD[i].outcome;
-            Line(line, target, TOLD[i].line,
-                 MayDeleteAtReboot(result) ? AfterFallBack(DeleteAtReboot(target), &outcome) : "");
+            if (TOLD[i].line[0] != '\0')
+                Line(line, target, TOLD[i].line,
+                     MayDeleteAtReboot(result) ? AfterFallBack(DeleteAtReboot(target), &outcome) : "");
         }
     }
     Push(top, stringSize, line);

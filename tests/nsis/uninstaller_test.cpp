@@ -928,10 +928,7 @@ TEST_F(NsisAnsiHandOver, HandsOverTheShortFormOfAFolderOutsideTheCodePage)
     EXPECT_EQ(HEADER_OUTCOMES.handedOver,
               RunHandOver(std::wstring(shortForm, length), L"", NO_JOB, NO_JOB, "hand-over-ansi.exe"));
     CloseHandle(held);
-    const double started = NowMs();
-    while (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES && NowMs() - started < HANG_MS)
-        Sleep(10);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(file.c_str())) << "the file stays";
+    EXPECT_LT(0, WaitUntilGone(file, HANG_MS)) << "the file stays";
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
 }
 
@@ -946,10 +943,7 @@ TEST_F(NsisAnsiHandOver, HandsOverAShareFileByItsLongForm)
         GTEST_SKIP() << "no share \\\\remover-server\\share here";
     EXPECT_EQ(HEADER_OUTCOMES.handedOver, RunHandOver(file, L"", NO_JOB, NO_JOB, "hand-over-ansi.exe"));
     CloseHandle(held);
-    const double started = NowMs();
-    while (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES && NowMs() - started < HANG_MS)
-        Sleep(10);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(file.c_str())) << "the file stays";
+    EXPECT_LT(0, WaitUntilGone(file, HANG_MS)) << "the file stays";
     EXPECT_TRUE(WaitUntilNoRemoverWindow(HANG_MS));
     DeleteFileW(file.c_str());
 }

@@ -234,10 +234,8 @@ DWORD WINAPI FakeGetShortPathNameW(LPCWSTR path, LPWSTR shortPath, DWORD size)
     }
     const BOOL longForm = CompareStringOrdinal(path, 4, L"\\\\?\\", 4, FALSE) == CSTR_EQUAL;
     DWORD length = 0;
-    if (lstrlenW(path) >= MAX_PATH && !longForm) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    if (TooLongAsItIs(path))
         return 0;
-    }
     if (!FakeIs("REMOVER_FAKE_UTF8_SHORT_NAMES", "1"))
         return GetShortPathNameW(path, shortPath, size);
     if (size < 210)

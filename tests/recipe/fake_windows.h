@@ -36,9 +36,9 @@
        fake_windows.c), or the SDDL in REMOVER_FAKE_SECURITY_OF_<its name>.
        Wine keeps no list as set.
      REMOVER_FAKE_DELETE_PENDING=<file> (CreateFileW, GetFileAttributesW):
-       every open of the file, and the read of its attributes, fail with
-       ERROR_ACCESS_DENIED (Microsoft's DeleteFile: a file whose deletion
-       is pending). Wine opens it.
+       every open of the file fails with ERROR_ACCESS_DENIED (Microsoft's
+       DeleteFile: a file whose deletion is pending), and so does the read
+       of its attributes (assumed alike). Wine opens it.
      REMOVER_FAKE_DELETE_ERROR=<error> (CreateFileW): every open for the
        right to delete alone fails so (5 an access list, 19 a read-only
        medium; assumed). Wine as root grants all.
